@@ -1,0 +1,23 @@
+// Message boxes, the save-file dialog and the wait cursor, behind one small interface so the
+// window logic can be driven by tests. All texts are GBK; file paths are file-system paths (UTF-8).
+#pragma once
+
+#include <string>
+
+enum class MessageIcon { None, Information, Question, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal box with an OK button. An empty title means "信息：".
+    virtual void inform(const std::string& text, const std::string& title = {},
+                        MessageIcon icon = MessageIcon::None) = 0;
+    // A modal box with the question icon, OK and Cancel; true only when the answer is OK.
+    virtual bool confirm(const std::string& text, const std::string& title) = 0;
+    // A save-file dialog that does not ask before replacing. Returns the chosen path, or
+    // initialName unchanged when the user cancelled.
+    virtual std::string saveFileName(const std::string& initialName, const std::string& filterText,
+                                     const std::string& defaultExtension) = 0;
+    virtual void setWaitCursor(bool on) = 0;
+};

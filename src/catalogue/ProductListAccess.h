@@ -1,0 +1,28 @@
+// What the other windows may do with the product list: read the shown texts and the
+// row values (Bookmarks), move the selection, and ask for a reload from the table.
+// Texts are GBK exactly as shown. Rows and columns count from 0; -1 means no selected row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ProductListAccess {
+public:
+    virtual ~ProductListAccess() = default;
+
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual std::string columnTitle(int column) const = 0;
+    virtual std::string cellText(int row, int column) const = 0;
+    virtual int32_t rowBookmark(int row) const = 0; // 0 for a row that does not exist
+    virtual int selectedRow() const = 0;
+
+    virtual void selectRow(int row) = 0; // raises the current-row-changed handling
+    virtual void scrollToRow(int row) = 0;
+    virtual void focusList() = 0;
+
+    // Rebuilds every row from the table; selects row 0 unless the editor is open.
+    virtual void reload() = 0;
+    // The product editor says whether it is open, so a reload leaves the selection to it.
+    virtual void setEditorOpen(bool open) = 0;
+};

@@ -1,0 +1,111 @@
+// iconv does the work. A conversion that meets a character it cannot map either reports it
+// (fromQString, utf8ToGb18030) or marks it visibly (toQString); nothing becomes "?" silently.
+#include "Gbk.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <iconv.h>
+#include <map>
+#include <utility>
+
+namespace {
+
+enum class OnBadInput { Fail, Skip, Replace };
+
+// One descriptor per direction and thread: opening one costs more than most conversions.
+iconv_t descriptor(const char* to, const char* from)
+{
+    thread_local std::map<std::pair<std::string, std::string>, iconv_t> cache;
+    auto key = std::make_pair(std::string(to), std::string(from));
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, iconv_open(to, from)).first;
+    iconv(it->second, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    return it->second;
+}
+
+// Replace writes `replacement` for each bad character (two bytes when a lead byte starts it).
+std::optional<std::string> convert(const char* to, const char* from, std::string_view in, OnBadInput bad,
+                                   std::string_view replacement = {})
+{
+    iconv_t cd = descriptor(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out;
+    out.resize(in.size() * 2 + 16);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    size_t done = 0;
+    while (srcLeft > 0) {
+        char* dst = out.data() + done;
+        size_t dstLeft = out.size() - done;
+        size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        done = out.size() - dstLeft;
+        if (r != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2 + replacement.size());
+            continue;
+        }
+        if (bad == OnBadInput::Fail)
+            return std::nullopt;
+        size_t skip = 1;
+        if (bad == OnBadInput::Replace) {
+            if (static_cast<unsigned char>(*src) >= 0x80 && srcLeft >= 2)
+                skip = 2;
+            if (out.size() - done < replacement.size())
+                out.resize(out.size() * 2 + replacement.size());
+            out.replace(done, replacement.size(), replacement);
+            done += replacement.size();
+        }
+        src += skip;
+        srcLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(done);
+    return out;
+}
+
+} // namespace
+
+std::string gbk(std::string_view utf8)
+{
+    return convert("GBK", "UTF-8", utf8, OnBadInput::Skip).value_or(std::string());
+}
+
+QString toQString(const std::string& gbkBytes)
+{
+    bool ascii = true;
+    for (char c : gbkBytes)
+        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+    if (ascii)
+        return QString::fromLatin1(gbkBytes.data(), static_cast<qsizetype>(gbkBytes.size()));
+    static const char replacement[] = {'\xFD', '\xFF'}; // U+FFFD, little-endian
+    auto utf16 = convert("UTF-16LE", "GBK", gbkBytes, OnBadInput::Replace, std::string_view(replacement, 2));
+    if (!utf16)
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16->data()),
+                              static_cast<qsizetype>(utf16->size() / 2));
+}
+
+std::optional<std::string> fromQString(const QString& text)
+{
+    if (text.isEmpty())
+        return std::string();
+    QByteArray utf8 = text.toUtf8();
+    return convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                   OnBadInput::Fail);
+}
+
+std::string gbkToUtf8(const std::string& gbkBytes)
+{
+    return toQString(gbkBytes).toStdString();
+}
+
+std::string utf8ToGb18030(const std::string& utf8Bytes)
+{
+    if (utf8Bytes.empty())
+        return {};
+    return convert("GB18030", "UTF-8", utf8Bytes, OnBadInput::Fail).value_or(std::string());
+}
