@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-std::string IntegerToText(int64_t value);
-std::string IntegerToText(uint8_t value);
+std::string IntegerToText(int64_t value); // a Byte goes in as its unsigned value
 std::string RealToText(double value);   // 13 significant digits
 std::string FloatToText(float value);   // 6 significant digits
 std::string ValueToText(const FieldValue& value);
