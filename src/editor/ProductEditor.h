@@ -1,0 +1,65 @@
+// What the product editor does with its six box texts: prefill from the chosen record, the
+// checks before a save, the write, and where the list selection goes when the editor closes.
+// Works on GBK texts, the record store and the product list only, so it runs without widgets.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Dialogs;
+class ProductListAccess;
+class RecordStore;
+
+// The boxes in field order: box i edits field i + 1 of the product table.
+enum EditorBox : std::size_t { NameBox, ItemNumberBox, UnitPriceBox, UnitBox, StockBox, RemarksBox, EditorBoxCount };
+
+// GBK text of each box as the user left it.
+using EditorTexts = std::array<std::string, EditorBoxCount>;
+// The same, with nothing for a box holding a character that GBK cannot write.
+using EditorInput = std::array<std::optional<std::string>, EditorBoxCount>;
+
+enum class EditorMode { NewMode, ModifyMode };
+
+class ProductEditor {
+public:
+    // caption: GBK "新建商品" opens a new product; anything else modifies the selected one.
+    ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, std::string caption);
+
+    const std::string& caption() const { return caption_; }
+    EditorMode mode() const;
+
+    // Remembers the selected row and, when modifying, reads its record. Returns the box texts,
+    // or nothing after telling the user that there is no record to modify.
+    std::optional<EditorTexts> prefill();
+
+    enum class SaveOutcome { Refused, Failed, SavedKeepOpen, SavedClose };
+    SaveOutcome save(const EditorInput& input, bool keepOpen);
+
+    // Selects the row the user expects to see after the editor has gone.
+    void restoreSelection();
+
+    // Shown when a box holds a character GBK cannot write: its caption + this.
+    static std::string unwritableText(EditorBox box);
+
+private:
+    bool findTarget(); // moves to the record being modified, tells the user when it is gone
+    bool isDuplicate(const std::string& key);
+
+    RecordStore& store_;
+    ProductListAccess& list_;
+    Dialogs& dialogs_;
+    std::string caption_;
+    int savedRow_ = -1;
+    int32_t targetBookmark_ = 0; // the record being modified; 0 when there is none
+};
+
+// The unit price box after it lost the focus: its leading number as the price field would
+// hold it, or empty for a zero price.
+std::string NormalizedPriceText(const std::string& text);
+
+// Which typed characters the numeric boxes take.
+bool PriceBoxAccepts(char32_t c);
+bool StockBoxAccepts(char32_t c);

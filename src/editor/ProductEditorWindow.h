@@ -1,0 +1,52 @@
+// The product editor's modal form: six boxes, the keep-open check box and the save button over
+// a ProductEditor. While it is open the product list leaves the selection to it.
+#pragma once
+
+#include "ProductEditor.h"
+
+#include <QDialog>
+
+#include <array>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class ProductEditorWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // caption: GBK, "新建商品" or "修改商品信息"; it decides the mode.
+    ProductEditorWindow(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
+                        const std::string& caption, QWidget* parent = nullptr);
+    ~ProductEditorWindow() override;
+
+    // False when the editor was opened to modify a product that is not there (the user
+    // has been told); such a window has nothing to offer and need not be shown.
+    bool hasProduct() const { return hasProduct_; }
+
+    // Opens the editor modally and returns once it has closed.
+    static void openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
+                          const std::string& caption, QWidget* parent);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void save();
+    void normalizePrice();
+    void finish();
+
+    ProductEditor editor_;
+    ProductListAccess& list_;
+    QLabel* fieldLabel_ = nullptr;
+    std::array<QLineEdit*, EditorBoxCount> boxes_{};
+    QCheckBox* keepOpenCheckBox_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    bool hasProduct_ = true;
+    bool finished_ = false;
+};
