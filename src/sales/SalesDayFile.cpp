@@ -1,0 +1,194 @@
+// Append = read the old day, write old + CR LF + line to a temporary file beside it, make it
+// durable, rename it over the day file. Readers therefore only ever see a whole old or a whole
+// new file, and a failed step leaves the old one untouched.
+#include "SalesDayFile.h"
+
+#include "Conversions.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string LineBreak = "\r\n";
+
+std::string twoDigits(int component)
+{
+    return component < 10 ? "0" + IntegerToText(component) : IntegerToText(component);
+}
+
+enum class OldDay { Missing, Read, Unreadable };
+
+OldDay readWhole(const DayFileIo& io, const std::string& path, std::string& bytes, mode_t* mode = nullptr)
+{
+    int fd = io.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno == ENOENT ? OldDay::Missing : OldDay::Unreadable;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return OldDay::Unreadable;
+    }
+    if (mode)
+        *mode = info.st_mode & 07777;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = io.read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return OldDay::Unreadable;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return OldDay::Read;
+}
+
+bool writeAll(const DayFileIo& io, int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = io.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Serialises appends of every running copy that shares this directory. A directory lock,
+// not a lock on the day file, because the day file is replaced by rename on every append.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const std::string& directory)
+        : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0) {
+            // Best effort: where the file system has no flock, the rename still keeps the
+            // file whole; only two copies appending in the same instant could then race.
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~DirectoryLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::string ClockText(const LocalDateTime& t, int kind)
+{
+    const std::string date = IntegerToText(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day);
+    const std::string hourMinute = twoDigits(t.hour) + ":" + twoDigits(t.minute);
+    switch (kind) {
+    case 1:
+        return hourMinute;
+    case 2:
+        return date;
+    case 3:
+        return date + " " + hourMinute + ":" + twoDigits(t.second);
+    default:
+        return date + " " + hourMinute;
+    }
+}
+
+std::string ClockText(const Clock& clock, int kind)
+{
+    return ClockText(clock.now(), kind);
+}
+
+DayFileIo DayFileIo::system()
+{
+    DayFileIo io;
+    io.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+    io.read = [](int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); };
+    io.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+    io.fsync = [](int fd) { return ::fsync(fd); };
+    io.rename = [](const char* from, const char* to) { return ::rename(from, to); };
+    return io;
+}
+
+SalesDayFile::SalesDayFile(std::string runDirectory, const Clock& clock, DayFileIo io)
+    : runDirectory_(std::move(runDirectory)), clock_(clock), io_(std::move(io))
+{
+}
+
+std::string SalesDayFile::DayFileName() const
+{
+    return ClockText(clock_, 2) + ".jl";
+}
+
+bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::string& product,
+                                   const std::string& unitPrice, const std::string& quantity,
+                                   const std::string& amount)
+{
+    const std::string name = DayFileName(); // one reading of the clock for the whole append
+    const std::string path = runDirectory_ + "/" + name;
+    std::string line;
+    for (const std::string* field : {&customer, &product, &unitPrice, &quantity, &amount})
+        line += *field + std::string(FieldMark);
+    line += LineBreak;
+
+    DirectoryLock lock(runDirectory_);
+
+    std::string old;
+    mode_t mode = 0;
+    const OldDay day = readWhole(io_, path, old, &mode);
+    if (day == OldDay::Unreadable)
+        return false;
+    // Text ends at a zero byte when read back; writing only that text would drop the rest.
+    if (old.find('\0') != std::string::npos)
+        return false;
+    const bool existed = day == OldDay::Read;
+    const std::string content = existed ? BytesToText(old) + LineBreak + TextToBytes(line) : TextToBytes(line);
+
+    // Hidden and not ending in ".jl": never listed as a day, even when a crash leaves it behind.
+    const std::string temporary = runDirectory_ + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
+    int fd = io_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(io_, fd, content) && io_.fsync(fd) == 0;
+    stored = (::close(fd) == 0) && stored;
+    stored = stored && io_.rename(temporary.c_str(), path.c_str()) == 0;
+    if (!stored) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The new content is in place and visible; a failing directory sync cannot undo that, and
+    // reporting failure now would only invite the user to record the same sale twice.
+    if (lock.fd() >= 0)
+        io_.fsync(lock.fd());
+    return true;
+}
+
+std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::string bytes;
+    if (readWhole(DayFileIo::system(), path, bytes) != OldDay::Read)
+        return lines;
+    for (const std::string& line : SplitText(BytesToText(bytes), LineBreak)) {
+        std::vector<std::string> pieces = SplitText(line, std::string(FieldMark));
+        if (!pieces.empty())
+            lines.push_back(std::move(pieces));
+    }
+    return lines;
+}

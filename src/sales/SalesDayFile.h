@@ -1,0 +1,53 @@
+// One GBK text file per day of sales, named by the local date (2016-05-01.jl). Every append
+// replaces the whole file atomically while holding a lock on the directory, so neither a crash
+// nor a second running copy can cut the file or lose a sale that was reported as stored.
+#pragma once
+
+#include "Clock.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+inline constexpr std::string_view FieldMark = "qwerdesfd"; // ends every field of a sales line
+
+// kind 0: 2016-05-01 09:07, 1: 09:07, 2: 2016-05-01, 3: 2016-05-01 09:07:03; others as 0.
+std::string ClockText(const LocalDateTime& time, int kind);
+std::string ClockText(const Clock& clock, int kind);
+
+// The system calls an append goes through, so a test can make one of them fail (EIO, ENOSPC).
+struct DayFileIo {
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<ssize_t(int fd, void* buffer, size_t size)> read;
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(const char* from, const char* to)> rename;
+
+    static DayFileIo system();
+};
+
+class SalesDayFile {
+public:
+    // runDirectory: a file-system path (UTF-8), without a trailing slash.
+    SalesDayFile(std::string runDirectory, const Clock& clock, DayFileIo io = DayFileIo::system());
+
+    const std::string& runDirectory() const { return runDirectory_; }
+    std::string DayFileName() const; // today's name, e.g. 2016-05-01.jl
+
+    // Adds one sale to today's file. False when the line is not safely on disk; then the file
+    // still holds exactly what it held before. A day file that cannot be read, or that holds a
+    // zero byte, is left alone rather than overwritten with the new line only.
+    bool AppendSalesLine(const std::string& customer, const std::string& product, const std::string& unitPrice,
+                         const std::string& quantity, const std::string& amount);
+
+private:
+    std::string runDirectory_;
+    const Clock& clock_;
+    DayFileIo io_;
+};
+
+// The lines of one day file in file order, each split at the field marks; empty lines are
+// skipped. A missing or unreadable file gives no lines.
+std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path);

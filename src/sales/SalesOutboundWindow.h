@@ -1,0 +1,42 @@
+// The "销售出库" form: widgets at their fixed places, mirroring a SalesOutbound. Every change
+// the user makes goes into the logic first; the widgets are then refreshed from it.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QPushButton;
+class SalesOutbound;
+
+class SalesOutboundWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    SalesOutboundWindow(SalesOutbound& sale, QWidget* parent = nullptr);
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeText(QLineEdit* box, void (SalesOutbound::*setter)(const std::string&));
+    void spin(bool up);
+    void confirm();
+    void refresh();
+
+    SalesOutbound& sale_;
+    QLabel* captionLabel_;
+    QLineEdit* customerBox_;
+    QLabel* productLabel_;
+    QLineEdit* priceBox_;
+    QLineEdit* quantityBox_;
+    QWidget* quantitySpinner_;
+    QToolButton* spinUp_;
+    QToolButton* spinDown_;
+    QLineEdit* amountBox_;
+    QPushButton* confirmButton_;
+    bool refreshing_ = false;
+};

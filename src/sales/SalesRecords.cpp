@@ -1,0 +1,77 @@
+// Totals are added one row at a time in double precision and kept as a 32-bit count and a
+// single-precision amount, so large days show the same rounded figures as they always have.
+#include "SalesRecords.h"
+
+#include "Conversions.h"
+#include "Dialogs.h"
+#include "Gbk.h"
+#include "SalesDayFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs)
+    : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), totalText_(gbk("无当天销售记录"))
+{
+}
+
+void SalesRecords::ListDayFiles()
+{
+    dayFiles_.clear();
+    // Files only: no directories, no hidden files, no devices or dangling links.
+    const QStringList names = QDir(QString::fromStdString(runDirectory_))
+                                  .entryList({QStringLiteral("*.jl")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        dayFiles_.push_back(name.toStdString());
+    if (std::find(dayFiles_.begin(), dayFiles_.end(), selectedDay_) == dayFiles_.end())
+        selectedDay_.clear();
+}
+
+void SalesRecords::Open()
+{
+    dialogs_.setWaitCursor(true);
+    selectedDay_.clear();
+    ListDayFiles();
+    ShowDay(dayFiles_.empty() ? std::string() : dayFiles_.front());
+    dialogs_.setWaitCursor(false);
+}
+
+void SalesRecords::ShowDay(const std::string& name)
+{
+    selectedDay_ = name;
+    rows_.clear();
+    if (!name.empty()) {
+        for (const std::vector<std::string>& pieces : ReadSalesDay(runDirectory_ + "/" + name)) {
+            Row row;
+            std::copy_n(pieces.begin(), std::min(pieces.size(), row.size()), row.begin());
+            rows_.push_back(row);
+        }
+    }
+
+    dayItemCount_ = 0;
+    dayAmountTotal_ = 0;
+    for (const Row& row : rows_) {
+        dayItemCount_ = RealToInteger(double(dayItemCount_) + TextToInteger(row[3]));
+        dayAmountTotal_ = static_cast<float>(double(dayAmountTotal_) + TextToNumber(row[4]));
+    }
+    totalText_ = rows_.empty()
+        ? gbk("无当天销售记录")
+        : gbk("该天共售出商品： ") + IntegerToText(dayItemCount_) + gbk(" 件，总金额： ")
+              + FloatToText(dayAmountTotal_) + gbk(" 元");
+}
+
+void SalesRecords::DeleteDay()
+{
+    if (selectedDay_.empty())
+        return;
+    const std::string name = gbk(selectedDay_);
+    const std::string shown = TextLeft(name, TextLength(name) - 3);
+    if (!dialogs_.confirm(gbk("您确定要删除： ") + shown + gbk(" 的商品记录？"), gbk("删除记录：")))
+        return;
+    // A file that cannot be deleted simply stays listed; there is nothing more to tell the user.
+    QFile::remove(QString::fromStdString(runDirectory_ + "/" + selectedDay_));
+    ListDayFiles();
+    ShowDay(selectedDay_);
+}

@@ -1,0 +1,29 @@
+// The "销售记录" form: the day list, the day's sales and totals, mirroring a SalesRecords.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class SalesRecords;
+
+class SalesRecordsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    SalesRecordsWindow(SalesRecords& records, QWidget* parent = nullptr);
+
+private:
+    void dayChosen(int row);
+    void deleteDay();
+    void refresh();
+
+    SalesRecords& records_;
+    QListWidget* dayFileBox_;
+    QTreeWidget* daySalesList_;
+    QPushButton* deleteDayButton_;
+    QLabel* dayTotalLabel_;
+    bool refreshing_ = false;
+};
