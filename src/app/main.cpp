@@ -1,0 +1,32 @@
+// Process entry: one QApplication, one product table store, one MainWindow. Closing the
+// main window ends the program with exit code 0; every change was written when it was made.
+#include "MainWindow.h"
+#include "QtDialogs.h"
+#include "RecordStore.h"
+#include "Theme.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    applyTheme();
+
+    // Qt's own Chinese texts, so standard buttons read 确定 / 取消.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    RecordStore store;
+    QtDialogs dialogs;
+    MainWindow window(QCoreApplication::applicationDirPath().toStdString(), store, dialogs);
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+
+    // The other windows hand over from the main window's controls here.
+    [[maybe_unused]] MainWindowHooks& hooks = window.hooks();
+
+    window.show();
+    return app.exec();
+}

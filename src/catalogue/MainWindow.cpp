@@ -1,0 +1,280 @@
+// Layout follows fixed client-area places; only the header, the banner and the list follow
+// the window's size. Toolbar buttons do their own checks here, then call their hook.
+#include "MainWindow.h"
+
+#include "Conversions.h"
+#include "Dialogs.h"
+#include "Gbk.h"
+#include "ProductListView.h"
+#include "ProductTable.h"
+#include "RecordStore.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kListLeft = 6;
+constexpr int kListTop = 96;
+constexpr int kBannerWidth = 350;
+constexpr int kBannerHeight = 50;
+const QColor kEvenRowColour(242, 249, 253);
+const QColor kOddRowColour(255, 255, 255);
+
+// The header strip paints its own background: a soft blue band with a few light arcs.
+class HeaderLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        QLinearGradient band(0, 0, 0, height());
+        band.setColorAt(0, QColor(226, 239, 250));
+        band.setColorAt(1, QColor(188, 214, 238));
+        painter.fillRect(rect(), band);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255, 90), 2));
+        for (int i = 0; i < 4; ++i)
+            painter.drawEllipse(QPointF(width() - 420 + i * 70, height() + 10), 120.0 + i * 30, 60.0 + i * 12);
+        painter.setPen(QColor(160, 190, 220));
+        painter.drawLine(0, height() - 1, width(), height() - 1);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* textUtf8, QRect geometry)
+{
+    auto* button = new QPushButton(QString::fromUtf8(textUtf8), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::string runDirectory, RecordStore& store, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      runDirectory_(std::move(runDirectory)),
+      store_(store),
+      dialogs_(dialogs),
+      list_(store, dialogs),
+      search_(store, list_, dialogs),
+      deletion_(store, list_, dialogs),
+      shading_(this)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Orvanto进销存免费精简版 V1.1"));
+    createControls();
+    setGeometry(50, 50, 1024, 740);
+
+    list_.updateRecordButtons();
+
+    bannerTimer_ = new QTimer(this);
+    bannerTimer_->setObjectName(QStringLiteral("BannerTimer"));
+    bannerTimer_->setSingleShot(true);
+    bannerTimer_->setInterval(10000);
+    connect(bannerTimer_, &QTimer::timeout, this, [this] { call(hooks_.bannerTimerFired); });
+    bannerTimer_->start();
+}
+
+void MainWindow::createControls()
+{
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(area);
+
+    headerLabel_ = new HeaderLabel(
+        QStringLiteral("  Orvanto软件 · 专业提供免费中小企业管理软件下载及行业软件开发定制服务"), area);
+    headerLabel_->setObjectName(QStringLiteral("HeaderLabel"));
+    headerLabel_->setGeometry(0, -11, 1016, 64);
+    headerLabel_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    headerLabel_->setContentsMargins(0, 0, 0, 6);
+    headerLabel_->setStyleSheet(QStringLiteral("color: #1f4e79;"));
+
+    noticeLabel_ = new QLabel(
+        QStringLiteral("本版本为精简简单版适合简单销售记账，完全免费放心使用,如您需要更多功能请下载使用其它版本。"), area);
+    noticeLabel_->setObjectName(QStringLiteral("NoticeLabel"));
+    noticeLabel_->setGeometry(12, -17, 567, 64);
+    noticeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    noticeLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    noticeLabel_->setStyleSheet(QStringLiteral("color: #a03a12;"));
+    noticeLabel_->setCursor(Qt::PointingHandCursor);
+    noticeLabel_->installEventFilter(this);
+
+    bannerPicture_ = new QLabel(area);
+    bannerPicture_->setObjectName(QStringLiteral("BannerPicture"));
+    bannerPicture_->setGeometry(665, 1, kBannerWidth, kBannerHeight);
+    bannerPicture_->setCursor(Qt::PointingHandCursor);
+    bannerPicture_->hide();
+    bannerPicture_->installEventFilter(this);
+
+    salesOutboundButton_ = makeButton(area, "SalesOutboundButton", "销售出库", {7, 58, 85, 32});
+    salesRecordsButton_ = makeButton(area, "SalesRecordsButton", "销售记录", {101, 58, 85, 32});
+    newProductButton_ = makeButton(area, "NewProductButton", "新建商品", {195, 58, 85, 32});
+    printReportButton_ = makeButton(area, "PrintReportButton", "打印报表", {289, 58, 85, 32});
+    modifyProductButton_ = makeButton(area, "ModifyProductButton", "修改商品", {383, 58, 85, 32});
+    deleteProductButton_ = makeButton(area, "DeleteProductButton", "删除商品", {477, 58, 85, 32});
+    exportButton_ = makeButton(area, "ExportButton", "导出数据", {571, 58, 85, 32});
+    aboutButton_ = makeButton(area, "AboutButton", "关于", {668, 58, 70, 32});
+
+    searchBox_ = new QLineEdit(area);
+    searchBox_->setObjectName(QStringLiteral("SearchBox"));
+    searchBox_->setAccessibleName(QStringLiteral("SearchBox"));
+    searchBox_->setGeometry(796, 60, 144, 28);
+    searchBox_->installEventFilter(this);
+
+    searchButton_ = makeButton(area, "SearchButton", "搜索", {948, 58, 55, 32});
+
+    listView_ = new ProductListView(area);
+    listView_->setObjectName(QStringLiteral("ProductList"));
+    listView_->setAccessibleName(QStringLiteral("ProductList"));
+    listView_->setGeometry(kListLeft, kListTop, 1006, 535);
+    QFont listFont(QStringLiteral("微软雅黑"));
+    listFont.setPixelSize(14);
+    listView_->setFont(listFont);
+    listView_->setModel(list_.model());
+    QItemSelectionModel* ownSelection = listView_->selectionModel();
+    listView_->setSelectionModel(list_.selectionModel());
+    delete ownSelection;
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar_->setCursor(Qt::PointingHandCursor);
+    statusBar_->installEventFilter(this);
+    setStatusBar(statusBar_);
+
+    connect(&list_, &ProductList::recordButtonsUpdated, this, &MainWindow::setRecordButtonsEnabled);
+    connect(&list_, &ProductList::focusRequested, listView_, [this] { listView_->setFocus(); });
+    connect(&list_, &ProductList::scrollRequested, listView_,
+            [this](int row) { listView_->scrollTo(list_.model()->index(row, 0)); });
+    connect(listView_, &ProductListView::saleRequested, this, &MainWindow::openSalesOutbound);
+
+    connect(salesOutboundButton_, &QPushButton::clicked, this, &MainWindow::openSalesOutbound);
+    connect(salesRecordsButton_, &QPushButton::clicked, this, [this] { call(hooks_.openSalesRecords); });
+    connect(newProductButton_, &QPushButton::clicked, this, [this] { openProductEditor("新建商品"); });
+    connect(printReportButton_, &QPushButton::clicked, this, [this] { call(hooks_.printReport); });
+    connect(modifyProductButton_, &QPushButton::clicked, this, [this] { openProductEditor("修改商品信息"); });
+    connect(deleteProductButton_, &QPushButton::clicked, this, [this] { deletion_.run(); });
+    connect(exportButton_, &QPushButton::clicked, this, &MainWindow::exportProducts);
+    connect(aboutButton_, &QPushButton::clicked, this, [this] { call(hooks_.openAbout); });
+    connect(searchButton_, &QPushButton::clicked, this, &MainWindow::search);
+    // Enter in the search box searches only while the search button could be pressed.
+    connect(searchBox_, &QLineEdit::returnPressed, this, [this] {
+        if (searchButton_->isEnabled())
+            search();
+    });
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        firstActivation();
+    }
+    return handled;
+}
+
+void MainWindow::firstActivation()
+{
+    dialogs_.setWaitCursor(true);
+    shading_.install(this, listView_, kEvenRowColour, kOddRowColour);
+    openProductTable(runDirectory_, store_, dialogs_);
+    list_.createColumns();
+    applyColumnWidths(listView_->width());
+    list_.reload();
+    dialogs_.setWaitCursor(false);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    headerLabel_->resize(w, headerLabel_->height());
+    listView_->resize(w - 20, h - kListTop - 100);
+    bannerPicture_->move(w - kBannerWidth - 9, bannerPicture_->y());
+    applyColumnWidths(listView_->width());
+}
+
+void MainWindow::applyColumnWidths(int listWidth)
+{
+    // Before the table is open there are no fields and nothing to size.
+    for (int field = 1; field <= store_.FieldCount(); ++field)
+        listView_->setColumnWidth(field - 1, RealToInteger(static_cast<double>(listWidth - 30) / store_.FieldCount()));
+}
+
+void MainWindow::setRecordButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : {salesOutboundButton_, modifyProductButton_, deleteProductButton_, exportButton_, searchButton_})
+        button->setEnabled(enabled);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto leftButton = [event] { return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; };
+    if (watched == noticeLabel_ && event->type() == QEvent::MouseButtonPress && leftButton())
+        call(hooks_.noticePressed);
+    else if (watched == statusBar_ && event->type() == QEvent::MouseButtonPress && leftButton())
+        call(hooks_.statusBarPressed);
+    else if (watched == bannerPicture_ && event->type() == QEvent::MouseButtonRelease && leftButton())
+        call(hooks_.bannerReleased);
+    else if (watched == searchBox_ && event->type() == QEvent::FocusIn)
+        searchButton_->setDefault(true);
+    else if (watched == searchBox_ && event->type() == QEvent::FocusOut)
+        searchButton_->setDefault(false);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void MainWindow::call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+void MainWindow::openSalesOutbound()
+{
+    // A selected row is not needed: the sales window copes with none.
+    if (list_.rowCount() > 0)
+        call(hooks_.openSalesOutbound);
+}
+
+void MainWindow::openProductEditor(const char* captionUtf8)
+{
+    editorCaption_ = gbk(captionUtf8);
+    if (hooks_.openProductEditor)
+        hooks_.openProductEditor(editorCaption_);
+}
+
+void MainWindow::exportProducts()
+{
+    if (list_.selectedRow() == -1) {
+        dialogs_.inform(gbk("当前商品列表没有数据！"));
+        return;
+    }
+    call(hooks_.openExport);
+}
+
+void MainWindow::search()
+{
+    search_.run(fromQString(searchBox_->text()), [this] { searchBox_->selectAll(); });
+}

@@ -1,0 +1,87 @@
+// The window that lives as long as the program: toolbar, product list, search box and the
+// header strip. It opens the product table on its first activation and hands the toolbar
+// over to the other windows through MainWindowHooks after its own checks.
+#pragma once
+
+#include "MainWindowHooks.h"
+#include "ProductDeletion.h"
+#include "ProductList.h"
+#include "ProductSearch.h"
+#include "RowShading.h"
+
+#include <QMainWindow>
+
+#include <string>
+
+class Dialogs;
+class ProductListView;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class RecordStore;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // runDirectory: the folder that holds the product table (UTF-8 path, no trailing "/").
+    MainWindow(std::string runDirectory, RecordStore& store, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    MainWindowHooks& hooks() { return hooks_; }
+    ProductListAccess& productList() { return list_; }
+    const std::string& runDirectory() const { return runDirectory_; }
+    // GBK "新建商品" or "修改商品信息": the last caption set before the editor was opened.
+    const std::string& editorCaption() const { return editorCaption_; }
+    QLabel* bannerPicture() const { return bannerPicture_; }
+    const RowShading& rowShading() const { return shading_; }
+
+signals:
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void firstActivation();
+    void applyColumnWidths(int listWidth);
+    void setRecordButtonsEnabled(bool enabled);
+
+    void openSalesOutbound();
+    void openProductEditor(const char* captionUtf8);
+    void exportProducts();
+    void search();
+    static void call(const std::function<void()>& hook);
+
+    std::string runDirectory_;
+    RecordStore& store_;
+    Dialogs& dialogs_;
+    MainWindowHooks hooks_;
+    ProductList list_;
+    ProductSearch search_;
+    ProductDeletion deletion_;
+    RowShading shading_;
+    std::string editorCaption_;
+    bool activated_ = false;
+
+    QLabel* headerLabel_ = nullptr;
+    QLabel* noticeLabel_ = nullptr;
+    QLabel* bannerPicture_ = nullptr;
+    QPushButton* salesOutboundButton_ = nullptr;
+    QPushButton* salesRecordsButton_ = nullptr;
+    QPushButton* newProductButton_ = nullptr;
+    QPushButton* printReportButton_ = nullptr;
+    QPushButton* modifyProductButton_ = nullptr;
+    QPushButton* deleteProductButton_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* aboutButton_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    ProductListView* listView_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QTimer* bannerTimer_ = nullptr;
+};

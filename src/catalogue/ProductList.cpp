@@ -1,0 +1,66 @@
+// Selection lives in a QItemSelectionModel shared with the view, so a click, a key and a
+// programmatic selection all end in the same current-row change.
+#include "ProductList.h"
+
+#include "Dialogs.h"
+#include "RecordStore.h"
+
+ProductList::ProductList(RecordStore& store, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), store_(store), dialogs_(dialogs), model_(this), selection_(&model_)
+{
+    connect(&selection_, &QItemSelectionModel::currentRowChanged, this, [this] { updateRecordButtons(); });
+}
+
+int ProductList::rowCount() const { return model_.rowCount(); }
+int ProductList::columnCount() const { return model_.columnCount(); }
+std::string ProductList::columnTitle(int column) const { return model_.columnTitle(column); }
+std::string ProductList::cellText(int row, int column) const { return model_.cellText(row, column); }
+int32_t ProductList::rowBookmark(int row) const { return model_.rowBookmark(row); }
+
+int ProductList::selectedRow() const
+{
+    const QModelIndexList rows = selection_.selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ProductList::selectRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        selection_.clearSelection();
+        return;
+    }
+    const bool alreadyCurrent = selection_.currentIndex().row() == row;
+    selection_.setCurrentIndex(model_.index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Selecting the row that is already current is still a selection by the program.
+    if (alreadyCurrent)
+        updateRecordButtons();
+}
+
+void ProductList::scrollToRow(int row) { emit scrollRequested(row); }
+void ProductList::focusList() { emit focusRequested(); }
+void ProductList::setEditorOpen(bool open) { editorOpen_ = open; }
+
+void ProductList::createColumns() { model_.createColumns(store_); }
+
+void ProductList::reload()
+{
+    dialogs_.setWaitCursor(true);
+    model_.loadAll(store_);
+    dialogs_.setWaitCursor(false);
+    focusList();
+    // An open editor selects its own row when it closes.
+    if (!editorOpen_)
+        selectRow(0);
+}
+
+void ProductList::showPositions(const std::vector<int>& positions)
+{
+    model_.loadPositions(store_, positions);
+    selectRow(0);
+}
+
+void ProductList::updateRecordButtons()
+{
+    emit recordButtonsUpdated(selectedRow() != -1);
+}

@@ -1,0 +1,57 @@
+// The product list as the rest of the program sees it: rows bound to records by Bookmark,
+// one selected row (or none), and the rule that the record buttons follow the selection.
+// The buttons are updated whenever a row becomes current, also when the program selects it,
+// but not when the selection is merely cleared: handlers of those buttons must cope with
+// "no selected row".
+#pragma once
+
+#include "ProductListAccess.h"
+#include "ProductListModel.h"
+
+#include <QItemSelectionModel>
+#include <QObject>
+
+#include <vector>
+
+class Dialogs;
+class RecordStore;
+
+class ProductList : public QObject, public ProductListAccess {
+    Q_OBJECT
+public:
+    ProductList(RecordStore& store, Dialogs& dialogs, QObject* parent = nullptr);
+
+    ProductListModel* model() { return &model_; }
+    QItemSelectionModel* selectionModel() { return &selection_; }
+
+    int rowCount() const override;
+    int columnCount() const override;
+    std::string columnTitle(int column) const override;
+    std::string cellText(int row, int column) const override;
+    int32_t rowBookmark(int row) const override;
+    int selectedRow() const override;
+    void selectRow(int row) override;
+    void scrollToRow(int row) override;
+    void focusList() override;
+    void reload() override;
+    void setEditorOpen(bool open) override;
+    bool editorOpen() const { return editorOpen_; }
+
+    void createColumns();
+    // A search result: the records at these positions, row 0 selected.
+    void showPositions(const std::vector<int>& positions);
+    // Enables the record buttons exactly when a row is selected.
+    void updateRecordButtons();
+
+signals:
+    void recordButtonsUpdated(bool enabled);
+    void focusRequested();
+    void scrollRequested(int row);
+
+private:
+    RecordStore& store_;
+    Dialogs& dialogs_;
+    ProductListModel model_;
+    QItemSelectionModel selection_;
+    bool editorOpen_ = false;
+};

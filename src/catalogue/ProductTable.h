@@ -1,0 +1,16 @@
+// Opening the one product table of the program. A missing table file is created from the
+// seed the program carries; an existing file is never touched, whatever it holds, so a
+// damaged table can still be rescued by hand.
+#pragma once
+
+#include <string>
+
+class Dialogs;
+class RecordStore;
+
+// runDirectory + "/商品数据库.edb", a UTF-8 file-system path.
+std::string productTablePath(const std::string& runDirectory);
+
+// Writes the seed when the file is missing, opens the table as "数据库" and makes it current.
+// A failed open is reported with the store's error text; the caller goes on without a table.
+void openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs);
