@@ -460,7 +460,11 @@ int FindText(const std::string& text, const std::string& key, int start, bool ig
     auto fold = [ignoreCase](char c) {
         return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     };
-    for (size_t i = from; i < text.size() && text.size() - i >= key.size(); i += charLength(text, i)) {
+    // Character boundaries are those of the whole text, even when start falls inside a character.
+    size_t i = 0;
+    while (i < from)
+        i += charLength(text, i);
+    for (; i < text.size() && text.size() - i >= key.size(); i += charLength(text, i)) {
         if (std::equal(key.begin(), key.end(), text.begin() + static_cast<ptrdiff_t>(i),
                        [&fold](char a, char b) { return fold(a) == fold(b); }))
             return static_cast<int>(std::min<size_t>(i + 1, std::numeric_limits<int>::max()));
