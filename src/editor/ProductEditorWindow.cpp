@@ -78,6 +78,7 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->installEventFilter(this);
     }
+    connect(boxes_[UnitPriceBox], &QLineEdit::textEdited, this, [this] { priceEdited_ = true; });
 
     keepOpenCheckBox_ = new QCheckBox(QStringLiteral("保存后不关闭本窗口"), this);
     keepOpenCheckBox_->setObjectName(QStringLiteral("KeepOpenCheckBox"));
@@ -136,8 +137,9 @@ bool ProductEditorWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ProductEditorWindow::save()
 {
-    // A save that did not take the focus from the price box still sees its normalized text.
-    if (focusWidget() == boxes_[UnitPriceBox])
+    // The click normally took the focus from the price box already; when it could not (the
+    // window was not active), the save still sees the text the box would have been given.
+    if (priceEdited_ || focusWidget() == boxes_[UnitPriceBox])
         normalizePrice();
 
     EditorInput input;
@@ -149,6 +151,7 @@ void ProductEditorWindow::save()
 
 void ProductEditorWindow::normalizePrice()
 {
+    priceEdited_ = false;
     QLineEdit* box = boxes_[UnitPriceBox];
     // Only the leading number counts, so a pasted character GBK cannot write ends the text.
     std::string text;

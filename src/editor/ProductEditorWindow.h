@@ -47,6 +47,7 @@ private:
     std::array<QLineEdit*, EditorBoxCount> boxes_{};
     QCheckBox* keepOpenCheckBox_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    bool priceEdited_ = false; // typed into since it was last rewritten
     bool hasProduct_ = true;
     bool finished_ = false;
 };

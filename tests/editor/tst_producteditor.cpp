@@ -1,0 +1,500 @@
+// The product editor's rules, driven without widgets on a real copy of the seed table.
+#include "ProductEditor.h"
+#include "SeedTable.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+const QString NewCaption = QStringLiteral("新建商品");
+const QString ModifyCaption = QStringLiteral("修改商品信息");
+
+EditorInput input(const QStringList& boxes)
+{
+    EditorInput result;
+    for (int i = 0; i < int(EditorBoxCount); ++i)
+        result[i] = fromQString(boxes.value(i));
+    return result;
+}
+
+QStringList product(const QString& name, const QString& itemNumber)
+{
+    return {name, itemNumber, QStringLiteral("25"), QStringLiteral("个"), QStringLiteral("100"), QString()};
+}
+
+} // namespace
+
+class TestProductEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newProductDuplicateKey_data();
+    void newProductDuplicateKey();
+    void emptyBoxesInOrder_data();
+    void emptyBoxesInOrder();
+    void unwritableBoxIsRefused_data();
+    void unwritableBoxIsRefused();
+    void newProductTrimsKeyOnly();
+    void valuesAsTheFieldsHoldThem_data();
+    void valuesAsTheFieldsHoldThem();
+    void keepOpenSavesOnceThenRefusesRepeat();
+    void closingWithoutSave_data();
+    void closingWithoutSave();
+    void modifyPrefillsFromSelectedRecord_data();
+    void modifyPrefillsFromSelectedRecord();
+    void modifyDuplicateSkipsOwnRecord_data();
+    void modifyDuplicateSkipsOwnRecord();
+    void modifyStoresNameAsTyped();
+    void modifyWithoutSelectedRow();
+    void modifyRecordGoneBeforeOpen();
+    void modifyRecordGoneBeforeSave();
+    void failedWriteShowsStoreError_data();
+    void failedWriteShowsStoreError();
+    void priceTextAfterEditing_data();
+    void priceTextAfterEditing();
+};
+
+void TestProductEditor::newProductDuplicateKey_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("itemNumber");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("same name and item") << QStringLiteral("测试商品") << QStringLiteral("K001") << true;
+    QTest::newRow("same concatenation") << QStringLiteral("测试") << QStringLiteral("商品K001") << true;
+    QTest::newRow("blanks around name") << QStringLiteral(" 测试商品 ") << QStringLiteral("K001") << true;
+    QTest::newRow("full-width blanks") << QStringLiteral("　测试商品") << QStringLiteral("K004　") << true;
+    QTest::newRow("last record") << QStringLiteral("测试商品") << QStringLiteral("K004") << true;
+    QTest::newRow("new item number") << QStringLiteral("测试商品") << QStringLiteral("K005") << false;
+    QTest::newRow("case differs") << QStringLiteral("测试商品") << QStringLiteral("k001") << false;
+}
+
+void TestProductEditor::newProductDuplicateKey()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, itemNumber);
+    QFETCH(bool, refused);
+    SeedTable t;
+    QVERIFY(t.open());
+    const QByteArray before = t.fileBytes();
+
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    QVERIFY(editor.prefill());
+    t.list.setEditorOpen(true);
+    const auto outcome = editor.save(input(product(name, itemNumber)), false);
+
+    QCOMPARE(t.dialogs.boxes.size(), size_t(1));
+    if (refused) {
+        QCOMPARE(outcome, ProductEditor::SaveOutcome::Refused);
+        QCOMPARE(t.lastBox(), QStringLiteral("该商品已存在，请勿重复添加！"));
+        QCOMPARE(t.dialogs.boxes.back().icon, MessageIcon::Information);
+        QCOMPARE(t.fileBytes(), before);
+        QCOMPARE(t.list.reloads, 1);
+        return;
+    }
+    QCOMPARE(outcome, ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
+    QCOMPARE(t.dialogs.boxes.back().icon, MessageIcon::None);
+    QVERIFY(t.dialogs.boxes.back().title.empty());
+    QCOMPARE(t.list.reloads, 2);
+    QCOMPARE(t.list.rowCount(), 5);
+    QCOMPARE(t.list.selectedRow(), -1); // the reload leaves the selection to the editor
+
+    t.list.setEditorOpen(false);
+    editor.restoreSelection();
+    QCOMPARE(t.list.selectedRow(), 4);
+    QCOMPARE(t.list.rowBookmark(4), 20);
+    QCOMPARE(t.list.scrolledTo, 4);
+    QCOMPARE(t.field(5, 2), gbkBytes(itemNumber));
+}
+
+void TestProductEditor::emptyBoxesInOrder_data()
+{
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("message"); // empty: the product is saved
+
+    const QStringList full = {QStringLiteral("新品"), QStringLiteral("N1"), QStringLiteral("3"),
+                              QStringLiteral("件"), QStringLiteral("5"), QStringLiteral("备注")};
+    const QString messages[] = {QStringLiteral("请输入商品名称！"), QStringLiteral("请输入商品货号！"),
+                                QStringLiteral("请输入商品单价！"), QStringLiteral("请输入商品单位！"),
+                                QStringLiteral("请输入商品数量！")};
+    for (int box = 0; box < 5; ++box) {
+        QStringList boxes = full;
+        boxes[box].clear();
+        QTest::addRow("box %d empty", box) << boxes << messages[box];
+    }
+    QTest::newRow("all empty") << QStringList(6, QString()) << messages[0];
+    QStringList laterEmpty = full;
+    laterEmpty[1].clear();
+    laterEmpty[4].clear();
+    QTest::newRow("first empty box wins") << laterEmpty << messages[1];
+    QStringList noRemarks = full;
+    noRemarks[5].clear();
+    QTest::newRow("remarks may be empty") << noRemarks << QString();
+    QTest::newRow("blanks are not empty") << QStringList{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                                                         QStringLiteral(" "), QStringLiteral(" "), QString()}
+                                          << QString();
+}
+
+void TestProductEditor::emptyBoxesInOrder()
+{
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    SeedTable t;
+    QVERIFY(t.open());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+
+    const auto outcome = editor.save(input(boxes), false);
+
+    if (!message.isEmpty()) {
+        QCOMPARE(outcome, ProductEditor::SaveOutcome::Refused);
+        QCOMPARE(t.lastBox(), message);
+        QCOMPARE(t.dialogs.boxes.back().icon, MessageIcon::None);
+        QCOMPARE(t.store.RecordCount(), 4);
+        return;
+    }
+    QCOMPARE(outcome, ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.store.RecordCount(), 5);
+    // A name of blanks is trimmed to nothing in a new product.
+    QCOMPARE(t.field(5, 1), gbkBytes(boxes[0].trimmed()));
+}
+
+void TestProductEditor::unwritableBoxIsRefused_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("message");
+
+    const char* captions[] = {"商品名称", "商品货号", "商品单价", "商品单位", "商品数量", "商品备注"};
+    for (int box = 0; box < int(EditorBoxCount); ++box)
+        QTest::newRow(captions[box]) << box << QString::fromUtf8(captions[box]) + QStringLiteral("含有无法保存的字符！");
+}
+
+void TestProductEditor::unwritableBoxIsRefused()
+{
+    QFETCH(int, box);
+    QFETCH(QString, message);
+    SeedTable t;
+    QVERIFY(t.open());
+    const QByteArray before = t.fileBytes();
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+
+    EditorInput in = input(product(QStringLiteral("新品"), QStringLiteral("N1")));
+    in[box] = std::nullopt;
+    QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::Refused);
+
+    QCOMPARE(t.lastBox(), message);
+    QCOMPARE(t.fileBytes(), before);
+}
+
+void TestProductEditor::newProductTrimsKeyOnly()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+
+    const QStringList boxes = {QStringLiteral(" 　新 品 "), QStringLiteral("  N1　"), QStringLiteral(" 2"),
+                               QStringLiteral(" 件 "), QStringLiteral(" 3"), QStringLiteral(" 备注 ")};
+    QCOMPARE(editor.save(input(boxes), false), ProductEditor::SaveOutcome::SavedClose);
+
+    QCOMPARE(t.field(5, 1), gbkBytes(QStringLiteral("新 品")));
+    QCOMPARE(t.field(5, 2), gbkBytes(QStringLiteral("N1")));
+    QCOMPARE(t.field(5, 3), QByteArray("2"));
+    QCOMPARE(t.field(5, 4), gbkBytes(boxes[3]));
+    QCOMPARE(t.field(5, 5), QByteArray("3"));
+    QCOMPARE(t.field(5, 6), gbkBytes(boxes[5]));
+}
+
+void TestProductEditor::valuesAsTheFieldsHoldThem_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored"); // GBK bytes as the field reads back
+
+    QTest::newRow("stock 12") << int(StockBox) << QStringLiteral("12") << QByteArray("12");
+    QTest::newRow("stock 7.9 truncated") << int(StockBox) << QStringLiteral("7.9") << QByteArray("7");
+    QTest::newRow("stock -7.9 toward zero") << int(StockBox) << QStringLiteral("-7.9") << QByteArray("-7");
+    QTest::newRow("stock without number") << int(StockBox) << QStringLiteral("-") << QByteArray("0");
+    QTest::newRow("price to single precision") << int(UnitPriceBox) << QStringLiteral("12.345678")
+                                               << QByteArray("12.3457");
+    QTest::newRow("price 19.9") << int(UnitPriceBox) << QStringLiteral("19.9") << QByteArray("19.9");
+    QTest::newRow("name of 24 bytes") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX")
+                                      << QByteArray("ABCDEFGHIJKLMNOPQRST");
+    QTest::newRow("chinese name of 24 bytes") << int(NameBox) << QStringLiteral("一二三四五六七八九十甲乙")
+                                              << gbkBytes(QStringLiteral("一二三四五六七八九十"));
+    QTest::newRow("name of 20 bytes kept whole") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
+                                                 << QByteArray("ABCDEFGHIJKLMNOPQRST");
+    QTest::newRow("remarks of 21 bytes") << int(RemarksBox) << QStringLiteral("123456789012345678901")
+                                         << QByteArray("12345678901234567890");
+}
+
+void TestProductEditor::valuesAsTheFieldsHoldThem()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    SeedTable t;
+    QVERIFY(t.open());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+
+    QStringList boxes = product(QStringLiteral("新品"), QStringLiteral("N1"));
+    boxes[box] = typed;
+    QCOMPARE(editor.save(input(boxes), false), ProductEditor::SaveOutcome::SavedClose);
+
+    QCOMPARE(t.field(5, box + 1), stored);
+}
+
+void TestProductEditor::keepOpenSavesOnceThenRefusesRepeat()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    const EditorInput in = input(product(QStringLiteral("测试商品"), QStringLiteral("K005")));
+
+    QCOMPARE(editor.save(in, true), ProductEditor::SaveOutcome::SavedKeepOpen);
+    QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
+    QCOMPARE(editor.save(in, true), ProductEditor::SaveOutcome::Refused);
+    QCOMPARE(t.lastBox(), QStringLiteral("该商品已存在，请勿重复添加！"));
+    QCOMPARE(t.store.RecordCount(), 5);
+}
+
+void TestProductEditor::closingWithoutSave_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("expectedRow");
+
+    QTest::newRow("new selects last row") << NewCaption << 3;
+    QTest::newRow("modify keeps its row") << ModifyCaption << 1;
+}
+
+void TestProductEditor::closingWithoutSave()
+{
+    QFETCH(QString, caption);
+    QFETCH(int, expectedRow);
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(1);
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(caption));
+    QVERIFY(editor.prefill());
+    t.list.selected = -1; // whatever happened to the selection meanwhile
+
+    editor.restoreSelection();
+
+    QCOMPARE(t.list.selectedRow(), expectedRow);
+    QCOMPARE(t.list.scrolledTo, expectedRow);
+    QCOMPARE(t.list.focusCount, 1);
+    QVERIFY(t.dialogs.boxes.empty());
+}
+
+void TestProductEditor::modifyPrefillsFromSelectedRecord_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("first") << 0 << QStringList{QStringLiteral("测试商品"), QStringLiteral("K001"), QStringLiteral("25"),
+                                               QStringLiteral("个"), QStringLiteral("100"), QStringLiteral("T恤")};
+    QTest::newRow("last") << 3 << QStringList{QStringLiteral("测试商品"), QStringLiteral("K004"), QStringLiteral("125500"),
+                                              QStringLiteral("辆"), QStringLiteral("200"), QStringLiteral("吉普车")};
+}
+
+void TestProductEditor::modifyPrefillsFromSelectedRecord()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, texts);
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(row);
+    t.store.GoToRecord(2); // the current record must not matter
+
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    QCOMPARE(editor.mode(), EditorMode::ModifyMode);
+    const auto prefilled = editor.prefill();
+
+    QVERIFY(prefilled);
+    for (int i = 0; i < int(EditorBoxCount); ++i)
+        QCOMPARE(toQString((*prefilled)[i]), texts[i]);
+    QVERIFY(t.dialogs.boxes.empty());
+}
+
+void TestProductEditor::modifyDuplicateSkipsOwnRecord_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("itemNumber");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("unchanged") << QStringLiteral("测试商品") << QStringLiteral("K002") << false;
+    QTest::newRow("another record's item") << QStringLiteral("测试商品") << QStringLiteral("K003") << true;
+    QTest::newRow("another record's, blanks") << QStringLiteral("测试商品 ") << QStringLiteral(" K001") << true;
+    QTest::newRow("another record's concatenation") << QStringLiteral("测试") << QStringLiteral("商品K004") << true;
+    QTest::newRow("new item number") << QStringLiteral("测试商品") << QStringLiteral("K009") << false;
+}
+
+void TestProductEditor::modifyDuplicateSkipsOwnRecord()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, itemNumber);
+    QFETCH(bool, refused);
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(1); // K002, bookmark 17
+    const QByteArray before = t.fileBytes();
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    QVERIFY(editor.prefill());
+    t.list.setEditorOpen(true);
+
+    QStringList boxes = {name, itemNumber, QStringLiteral("125"), QStringLiteral("双"), QStringLiteral("150"),
+                         QStringLiteral("裤子")};
+    const auto outcome = editor.save(input(boxes), false);
+
+    if (refused) {
+        QCOMPARE(outcome, ProductEditor::SaveOutcome::Refused);
+        QCOMPARE(t.lastBox(), QStringLiteral("该商品已存在，请勿重复添加！"));
+        QCOMPARE(t.fileBytes(), before);
+        return;
+    }
+    QCOMPARE(outcome, ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
+    QCOMPARE(t.store.RecordCount(), 4);
+    QCOMPARE(t.field(2, 2), gbkBytes(itemNumber));
+    QCOMPARE(t.field(2, 5), QByteArray("150"));
+    QCOMPARE(t.field(1, 5), QByteArray("100")); // no other record touched
+    QCOMPARE(t.field(3, 5), QByteArray("199"));
+
+    t.list.setEditorOpen(false);
+    editor.restoreSelection();
+    QCOMPARE(t.list.selectedRow(), 1);
+}
+
+void TestProductEditor::modifyStoresNameAsTyped()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(0);
+    ProductEditor modify(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    QVERIFY(modify.prefill());
+    QCOMPARE(modify.save(input(product(QStringLiteral(" 测试商品 "), QStringLiteral("K001 "))), false),
+             ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.field(1, 1), gbkBytes(QStringLiteral(" 测试商品 ")));
+    QCOMPARE(t.field(1, 2), gbkBytes(QStringLiteral("K001 ")));
+
+    // The stored blanks now take part in the comparison, so the trimmed key no longer repeats it.
+    ProductEditor create(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    QCOMPARE(create.save(input(product(QStringLiteral("测试商品"), QStringLiteral("K001"))), false),
+             ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.store.RecordCount(), 5);
+}
+
+void TestProductEditor::modifyWithoutSelectedRow()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selected = -1;
+    t.store.GoToRecord(3);
+    const QByteArray before = t.fileBytes();
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+
+    QVERIFY(!editor.prefill());
+    QCOMPARE(t.lastBox(), QStringLiteral("请先选择要修改的商品！"));
+    QCOMPARE(editor.save(input(product(QStringLiteral("新品"), QStringLiteral("N1"))), false),
+             ProductEditor::SaveOutcome::Refused);
+    QCOMPARE(t.lastBox(), QStringLiteral("请先选择要修改的商品！"));
+    QCOMPARE(t.fileBytes(), before);
+
+    editor.restoreSelection();
+    QCOMPARE(t.list.selectedRow(), -1);
+    QCOMPARE(t.list.focusCount, 1);
+}
+
+void TestProductEditor::modifyRecordGoneBeforeOpen()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(3); // bookmark 19, about to be removed behind the list's back
+    QVERIFY(t.store.GoToBookmark(19) && t.store.DeleteRecord() && t.store.PurgeDeleted());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+
+    QVERIFY(!editor.prefill());
+    QCOMPARE(t.lastBox(), QStringLiteral("该商品已不存在，请刷新后重试！"));
+}
+
+void TestProductEditor::modifyRecordGoneBeforeSave()
+{
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(1);
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+    QVERIFY(t.store.GoToBookmark(17) && t.store.DeleteRecord() && t.store.PurgeDeleted());
+    const QByteArray before = t.fileBytes();
+
+    EditorInput in;
+    for (int i = 0; i < int(EditorBoxCount); ++i)
+        in[i] = (*prefilled)[i];
+    QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::Refused);
+
+    QCOMPARE(t.lastBox(), QStringLiteral("该商品已不存在，请刷新后重试！"));
+    QCOMPARE(t.fileBytes(), before);
+}
+
+void TestProductEditor::failedWriteShowsStoreError_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<qint64>("truncateTo");
+
+    // A header cut short: the record count cannot be read, so nothing can be appended.
+    QTest::newRow("new, header cut") << NewCaption << qint64(10);
+    // The last slot keeps only its id: the record is found but cannot be rewritten.
+    QTest::newRow("modify, slot cut") << ModifyCaption << qint64(548 + 3 * 92 + 4);
+}
+
+void TestProductEditor::failedWriteShowsStoreError()
+{
+    QFETCH(QString, caption);
+    QFETCH(qint64, truncateTo);
+    SeedTable t;
+    QVERIFY(t.open());
+    t.list.selectRow(3);
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(caption));
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+    QVERIFY(QFile::resize(t.path, truncateTo));
+
+    const auto outcome = editor.save(input(product(QStringLiteral("新品"), QStringLiteral("N1"))), true);
+
+    QCOMPARE(outcome, ProductEditor::SaveOutcome::Failed);
+    QVERIFY(t.store.LastErrorCode() != 0);
+    QCOMPARE(t.lastBox(), toQString(StoreErrorText(t.store.LastErrorCode())));
+    QVERIFY(!t.lastBox().isEmpty());
+    QCOMPARE(t.list.reloads, 1);
+    QCOMPARE(t.fileBytes().size(), truncateTo);
+}
+
+void TestProductEditor::priceTextAfterEditing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("rounded to six digits") << QStringLiteral("12.345678") << QStringLiteral("12.3457");
+    QTest::newRow("whole") << QStringLiteral("25") << QStringLiteral("25");
+    QTest::newRow("leading zeros") << QStringLiteral("007.50") << QStringLiteral("7.5");
+    QTest::newRow("negative") << QStringLiteral("-3.25") << QStringLiteral("-3.25");
+    QTest::newRow("leading number only") << QStringLiteral("1.5.3") << QStringLiteral("1.5");
+    QTest::newRow("zero empties") << QStringLiteral("0") << QString();
+    QTest::newRow("negative zero empties") << QStringLiteral("-0.0") << QString();
+    QTest::newRow("no number empties") << QStringLiteral("-.") << QString();
+    QTest::newRow("empty stays empty") << QString() << QString();
+    QTest::newRow("large") << QStringLiteral("1234567.5") << QStringLiteral("1.23457e+006");
+}
+
+void TestProductEditor::priceTextAfterEditing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    const std::string once = NormalizedPriceText(*fromQString(typed));
+    QCOMPARE(QString::fromStdString(once), shown);
+    QCOMPARE(NormalizedPriceText(once), once); // leaving the box again changes nothing
+}
+
+QTEST_GUILESS_MAIN(TestProductEditor)
+#include "tst_producteditor.moc"
