@@ -190,8 +190,11 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
     return StoreError::None;
 }
 
-int CompactTable(int fd, const TableLayout& layout, int32_t recordCount)
+int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, CompactStats* stats)
 {
+    CompactStats local;
+    CompactStats& done = stats ? *stats : local;
+    done = CompactStats();
     const int64_t length = layout.recordLength;
     const int64_t chunkSlots = std::max<int64_t>(1, kCompactChunkBytes / length);
     std::string buffer;
@@ -208,11 +211,13 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount)
         const int64_t bytes = n * length;
         if (ReadAt(fd, buffer.data(), static_cast<size_t>(bytes), layout.dataStart + first * length) != bytes)
             return StoreError::RecordReadFailed;
+        ++done.chunksRead;
         int64_t kept = 0;
         for (int64_t j = 0; j < n; ++j) {
             const char* slot = buffer.data() + j * length;
             if (LoadI32(slot) < 0) {
                 dropped = true;
+                ++done.dropped;
                 continue;
             }
             if (kept != j)
@@ -220,6 +225,8 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount)
             ++kept;
         }
         if (dropped && kept > 0) {
+            if (done.firstSlotWritten < 0)
+                done.firstSlotWritten = written;
             if (int code = WriteAt(fd, buffer.data(), static_cast<size_t>(kept * length),
                                    layout.dataStart + written * length))
                 return code;
