@@ -1,6 +1,7 @@
 // Process entry: one QApplication, one product table store, one MainWindow. Closing the
 // main window ends the program with exit code 0; every change was written when it was made.
 #include "MainWindow.h"
+#include "ProductEditorWindow.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
 #include "Theme.h"
@@ -25,7 +26,10 @@ int main(int argc, char* argv[])
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
 
     // The other windows hand over from the main window's controls here.
-    [[maybe_unused]] MainWindowHooks& hooks = window.hooks();
+    MainWindowHooks& hooks = window.hooks();
+    hooks.openProductEditor = [&](const std::string& editorCaption) {
+        ProductEditorWindow::openModal(store, window.productList(), dialogs, editorCaption, &window);
+    };
 
     window.show();
     return app.exec();
