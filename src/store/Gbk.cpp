@@ -13,6 +13,16 @@ namespace {
 
 enum class OnBadInput { Fail, Skip, Replace };
 
+bool isGbkLead(unsigned char c)
+{
+    return c >= 0x81 && c <= 0xFE;
+}
+
+bool isGbkTrail(unsigned char c)
+{
+    return c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
+
 // One descriptor per direction and thread: opening one costs more than most conversions.
 iconv_t descriptor(const char* to, const char* from)
 {
@@ -21,7 +31,8 @@ iconv_t descriptor(const char* to, const char* from)
     auto it = cache.find(key);
     if (it == cache.end())
         it = cache.emplace(key, iconv_open(to, from)).first;
-    iconv(it->second, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    if (it->second != reinterpret_cast<iconv_t>(-1)) // a failed open must not be used, not even to reset
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     return it->second;
 }
 
@@ -52,7 +63,9 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
             return std::nullopt;
         size_t skip = 1;
         if (bad == OnBadInput::Replace) {
-            if (static_cast<unsigned char>(*src) >= 0x80 && srcLeft >= 2)
+            // One mark per bad pair; a byte that cannot end a pair stays for the next round.
+            if (isGbkLead(static_cast<unsigned char>(src[0])) && srcLeft >= 2
+                && isGbkTrail(static_cast<unsigned char>(src[1])))
                 skip = 2;
             if (out.size() - done < replacement.size())
                 out.resize(out.size() * 2 + replacement.size());
@@ -93,6 +106,13 @@ std::optional<std::string> fromQString(const QString& text)
 {
     if (text.isEmpty())
         return std::string();
+    // toUtf8 would turn a lone surrogate into "?" without a word.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return std::nullopt;
+    }
     QByteArray utf8 = text.toUtf8();
     return convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                    OnBadInput::Fail);
