@@ -2,11 +2,14 @@
 // and the program's own writes to the boxes are not fed back as user edits.
 #include "SalesOutboundWindow.h"
 
+#include "Clock.h"
 #include "Gbk.h"
+#include "SalesDayFile.h"
 #include "SalesOutbound.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +40,13 @@ bool refusesKey(QEvent* event, const QString& allowed)
             return true;
     }
     return false;
+}
+
+// A context menu borrows the focus without the user leaving the box.
+bool leavesBox(QEvent* event)
+{
+    return event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
 }
 
 QLineEdit* makeBox(QWidget* parent, const char* name, const QString& accessibleName, QRect place)
@@ -111,6 +121,16 @@ SalesOutboundWindow::SalesOutboundWindow(SalesOutbound& sale, QWidget* parent)
     refresh();
 }
 
+void SalesOutboundWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
+                                    const std::string& runDirectory, QWidget* parent)
+{
+    SystemClock clock;
+    SalesDayFile dayFile(runDirectory, clock);
+    SalesOutbound sale(store, list, dayFile, dialogs);
+    SalesOutboundWindow window(sale, parent);
+    window.exec();
+}
+
 void SalesOutboundWindow::done(int result)
 {
     sale_.RestoreSelection();
@@ -122,14 +142,14 @@ bool SalesOutboundWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == priceBox_) {
         if (refusesKey(event, QStringLiteral("0123456789-.")))
             return true;
-        if (event->type() == QEvent::FocusOut) {
+        if (leavesBox(event)) {
             sale_.PriceBoxLeft();
             refresh();
         }
     } else if (watched == quantityBox_) {
         if (refusesKey(event, QStringLiteral("0123456789-")))
             return true;
-        if (event->type() == QEvent::FocusOut) {
+        if (leavesBox(event)) {
             sale_.QuantityBoxLeft();
             refresh();
         }

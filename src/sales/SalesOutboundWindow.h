@@ -4,10 +4,15 @@
 
 #include <QDialog>
 
+#include <string>
+
+class Dialogs;
+class ProductListAccess;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 class QPushButton;
+class RecordStore;
 class SalesOutbound;
 
 class SalesOutboundWindow : public QDialog {
@@ -15,6 +20,11 @@ class SalesOutboundWindow : public QDialog {
 
 public:
     SalesOutboundWindow(SalesOutbound& sale, QWidget* parent = nullptr);
+
+    // Records a sale of the list's selected product into today's file in runDirectory (UTF-8),
+    // with the real clock; returns when the window has closed.
+    static void openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
+                          const std::string& runDirectory, QWidget* parent);
 
     void done(int result) override;
 

@@ -81,6 +81,13 @@ SalesRecordsWindow::SalesRecordsWindow(SalesRecords& records, QWidget* parent)
     dayFileBox_->setFocus();
 }
 
+void SalesRecordsWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent)
+{
+    SalesRecords records(runDirectory, dialogs);
+    SalesRecordsWindow window(records, parent);
+    window.exec();
+}
+
 void SalesRecordsWindow::dayChosen(int row)
 {
     if (refreshing_)

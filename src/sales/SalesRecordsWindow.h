@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+#include <string>
+
+class Dialogs;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -14,6 +17,9 @@ class SalesRecordsWindow : public QDialog {
 
 public:
     SalesRecordsWindow(SalesRecords& records, QWidget* parent = nullptr);
+
+    // Shows the day files of runDirectory (UTF-8); returns when the window has closed.
+    static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent);
 
 private:
     void dayChosen(int row);
