@@ -1,0 +1,59 @@
+// The three banner files sit in a folder the site names with backslashes; curl sends a
+// backslash unchanged, and the site's server maps it to the folder, so the bytes stay as they are.
+#include "Banner.h"
+
+#include "MakerSite.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace {
+
+const char* const kSwitchPath = "/soft\\vornexa11\\guanggaokaiguan.txt";
+const char* const kPicturePath = "/soft\\vornexa11\\guanggao.gif";
+const char* const kLinkPath = "/soft\\vornexa11\\guanggao.txt";
+const char* const kStatisticsPath = "/tongji/soft/vornexa.html";
+
+} // namespace
+
+Banner::Banner(std::string makerSite, HttpClient& http, Shell& shell)
+    : m_site(std::move(makerSite))
+    , m_http(http)
+    , m_shell(shell)
+{
+}
+
+bool Banner::loadBanner()
+{
+    if (fetchedText(m_http.get(m_site + kSwitchPath)) != "0")
+        return false;
+    m_picture = m_http.get(m_site + kPicturePath);
+    m_shown = true;
+    m_link = fetchedText(m_http.get(m_site + kLinkPath));
+    // Only the request matters to the site's counter; no one sees the page.
+    m_http.get(m_site + kStatisticsPath);
+    return true;
+}
+
+void Banner::bannerReleased()
+{
+    const std::string address = webAddressIn(m_link);
+    if (!address.empty())
+        m_shell.openAddress(address);
+}
+
+std::string webAddressIn(const std::string& text)
+{
+    const QString trimmed = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+    // Addresses travel percent-encoded: a raw space, control or non-ASCII byte means it is not one.
+    for (QChar c : trimmed)
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+            return {};
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    return trimmed.toLatin1().toStdString();
+}

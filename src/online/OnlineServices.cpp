@@ -1,0 +1,77 @@
+// The update check gets fresh state for each opening of its window; the banner keeps its
+// link for the whole run.
+#include "OnlineServices.h"
+
+#include "AboutWindow.h"
+#include "BannerView.h"
+#include "MainWindowHooks.h"
+#include "MakerSite.h"
+#include "UpdateCheck.h"
+#include "UpdateSignature.h"
+#include "UpdateWindow.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+OnlineServices::Settings OnlineServices::defaultSettings()
+{
+    return {defaultMakerSite(), QCoreApplication::applicationDirPath().toStdString(),
+            defaultUpdatePublicKey(), WebPageLauncher::defaultPluginPath()};
+}
+
+OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
+    : m_dialogs(dialogs)
+    , m_settings(std::move(settings))
+    , m_pages(CurlHttpClient::pageLimits())
+    , m_downloads(CurlHttpClient::downloadLimits())
+    , m_links(m_settings.makerSite, m_shell)
+    , m_banner(m_settings.makerSite, m_pages, m_shell)
+    , m_webPage(m_settings.webPagePluginPath)
+{
+}
+
+void OnlineServices::openAbout(QWidget* parent)
+{
+    // The update window opens above the about window, which stays open beneath it.
+    AboutWindow about(m_links, [this](QWidget* about) { openUpdate(about); }, parent);
+    about.exec();
+}
+
+void OnlineServices::openUpdate(QWidget* parent)
+{
+    UpdateCheck check(m_pages, m_downloads, m_shell, m_dialogs,
+                      {m_settings.makerSite, m_settings.runDirectory, m_settings.updatePublicKey});
+    UpdateWindow window(check, parent);
+    window.exec();
+}
+
+void OnlineServices::openWebPage(QWidget* owner)
+{
+    m_webPage.open(QString::fromStdString(m_links.webPageAddress()), owner);
+}
+
+void OnlineServices::statusBarPressed()
+{
+    m_links.openStatusBarLink();
+}
+
+void OnlineServices::loadBanner(QLabel* bannerPicture)
+{
+    if (m_banner.loadBanner() && bannerPicture)
+        showBannerPicture(bannerPicture, m_banner.picture());
+}
+
+void OnlineServices::bannerReleased()
+{
+    m_banner.bannerReleased();
+}
+
+void OnlineServices::installHooks(MainWindowHooks& hooks, std::function<QWidget*()> mainWindow,
+                                  std::function<QLabel*()> bannerPicture)
+{
+    hooks.openAbout = [this, mainWindow] { openAbout(mainWindow()); };
+    hooks.noticePressed = [this, mainWindow] { openWebPage(mainWindow()); };
+    hooks.statusBarPressed = [this] { statusBarPressed(); };
+    hooks.bannerTimerFired = [this, bannerPicture] { loadBanner(bannerPicture()); };
+    hooks.bannerReleased = [this] { bannerReleased(); };
+}

@@ -1,0 +1,52 @@
+// Everything the main window reaches on the maker's site, wired once for the life of the
+// process: the about window, the two links, the small browser window and the banner.
+#pragma once
+
+#include "Banner.h"
+#include "CurlHttpClient.h"
+#include "DesktopShell.h"
+#include "WebLinks.h"
+#include "WebPageLauncher.h"
+
+#include <functional>
+#include <string>
+
+class Dialogs;
+class QLabel;
+class QWidget;
+struct MainWindowHooks;
+
+class OnlineServices {
+public:
+    struct Settings {
+        std::string makerSite;
+        std::string runDirectory;
+        std::string updatePublicKey;
+        QString webPagePluginPath;
+    };
+    // The build's site and key, the executable's directory and plugin folder.
+    static Settings defaultSettings();
+
+    explicit OnlineServices(Dialogs& dialogs, Settings settings = defaultSettings());
+
+    void openAbout(QWidget* parent);
+    void openUpdate(QWidget* parent);
+    void openWebPage(QWidget* owner);
+    void statusBarPressed();
+    void loadBanner(QLabel* bannerPicture);
+    void bannerReleased();
+
+    // Fills the online hooks; the main window and its banner box are asked for when needed.
+    void installHooks(MainWindowHooks& hooks, std::function<QWidget*()> mainWindow,
+                      std::function<QLabel*()> bannerPicture);
+
+private:
+    Dialogs& m_dialogs;
+    Settings m_settings;
+    CurlHttpClient m_pages;
+    CurlHttpClient m_downloads;
+    DesktopShell m_shell;
+    WebLinks m_links;
+    Banner m_banner;
+    WebPageLauncher m_webPage;
+};

@@ -1,0 +1,23 @@
+// The fixed pages of the maker's site that a click hands to the desktop browser.
+#pragma once
+
+#include "Shell.h"
+
+#include <string>
+
+class WebLinks {
+public:
+    WebLinks(std::string makerSite, Shell& shell);
+
+    void openHomePage();        // WebSiteLabel
+    void openFeedback();        // FeedbackLabel
+    void openStatusBarLink();   // StatusBar on the main window
+    void openManualDownload();  // ManualDownloadLabel of the update window
+
+    std::string webPageAddress() const; // the page WebPageWindow shows
+    const std::string& site() const { return m_site; }
+
+private:
+    std::string m_site;
+    Shell& m_shell;
+};

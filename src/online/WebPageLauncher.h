@@ -1,0 +1,24 @@
+// Opens WebPageWindow through the browser module, once: a second request brings the open
+// window to the front. Without the module nothing happens.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class WebPageLauncher {
+public:
+    explicit WebPageLauncher(QString pluginPath = defaultPluginPath());
+
+    // plugins/orvanto_webpage.so beside the executable.
+    static QString defaultPluginPath();
+
+    // False when the module could not be loaded.
+    bool open(const QString& address, QWidget* owner);
+
+    QWidget* window() const { return m_window; }
+
+private:
+    QString m_pluginPath;
+    QPointer<QWidget> m_window;
+};

@@ -1,0 +1,105 @@
+// Each connection carries one request; the reply ends by closing it, as HTTP/1.0 expects.
+#include "LocalHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+LocalHttpServer::LocalHttpServer()
+{
+    start();
+    m_started.acquire();
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    quit();
+    wait();
+}
+
+QString LocalHttpServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load());
+}
+
+QString LocalHttpServer::unreachableBase()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+void LocalHttpServer::serve(const QByteArray& path, const Reply& reply)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replies.insert(path, reply);
+}
+
+QList<QByteArray> LocalHttpServer::requestHeads() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_heads;
+}
+
+QList<QByteArray> LocalHttpServer::requestedPaths() const
+{
+    QList<QByteArray> paths;
+    for (const QByteArray& head : requestHeads())
+        paths.append(head.split(' ').value(1));
+    return paths;
+}
+
+int LocalHttpServer::timesRequested(const QByteArray& path) const
+{
+    return static_cast<int>(requestedPaths().count(path));
+}
+
+void LocalHttpServer::clearRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    m_heads.clear();
+}
+
+LocalHttpServer::Reply LocalHttpServer::replyFor(const QByteArray& head)
+{
+    QMutexLocker lock(&m_mutex);
+    m_heads.append(head);
+    const QByteArray path = head.split(' ').value(1);
+    return m_replies.value(path, Reply{"not found", 404, "text/plain"});
+}
+
+void LocalHttpServer::run()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    m_port = server.serverPort();
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            socket->setParent(&server);
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                *pending += socket->readAll();
+                const qsizetype end = pending->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const Reply reply = replyFor(pending->left(end));
+                pending->clear();
+                socket->disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+                if (reply.silent)
+                    return;
+                socket->write("HTTP/1.0 " + QByteArray::number(reply.status) + " Reply\r\n"
+                              "Content-Type: " + reply.contentType + "\r\n"
+                              + (reply.omitLength ? QByteArray() : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n")
+                              + "Connection: close\r\n\r\n");
+                socket->write(reply.body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    m_started.release();
+    exec();
+}

@@ -1,0 +1,53 @@
+// A tiny HTTP server on 127.0.0.1 for the tests, on a thread of its own because the client
+// under test blocks the test's thread while it fetches. It answers from a table of paths and
+// remembers every request it saw.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class LocalHttpServer : public QThread {
+public:
+    struct Reply {
+        QByteArray body;
+        int status = 200;
+        QByteArray contentType = "application/octet-stream";
+        bool silent = false;     // accept the request, never answer
+        bool omitLength = false; // no Content-Length: the body ends when the connection does
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer() override;
+
+    // "http://127.0.0.1:<port>"
+    QString base() const;
+    // An address on which nothing listens (a port that was free a moment ago).
+    static QString unreachableBase();
+
+    void serve(const QByteArray& path, const Reply& reply);
+    void serve(const QByteArray& path, const QByteArray& body) { serve(path, Reply{body}); }
+
+    QList<QByteArray> requestHeads() const; // each request up to its empty line
+    QList<QByteArray> requestedPaths() const;
+    int timesRequested(const QByteArray& path) const;
+    void clearRequests();
+
+protected:
+    void run() override;
+
+private:
+    Reply replyFor(const QByteArray& head);
+
+    mutable QMutex m_mutex;
+    QMap<QByteArray, Reply> m_replies;
+    QList<QByteArray> m_heads;
+    std::atomic<quint16> m_port{0};
+    QSemaphore m_started;
+};
