@@ -14,13 +14,13 @@
 
 namespace {
 
-struct BoxSpec {
+struct BoxLayout {
     const char* objectName;
     const char* accessibleName;
     int top;
 };
 
-const BoxSpec Boxes[EditorBoxCount] = {
+const BoxLayout Boxes[EditorBoxCount] = {
     {"NameBox", "商品名称", 14},
     {"ItemNumberBox", "商品货号", 42},
     {"UnitPriceBox", "商品单价", 70},
