@@ -1,0 +1,30 @@
+// PrintReportButton: lays the report out from the list and opens the print preview over it.
+// The grid keeps the last report until the next press. Printer failures are told through Dialogs.
+#pragma once
+
+#include "ReportGrid.h"
+#include "ReportRenderer.h"
+
+class Dialogs;
+class ProductListAccess;
+class QPrinter;
+class QWidget;
+
+class ProductReportPreview {
+public:
+    ProductReportPreview(const ProductListAccess& list, Dialogs& dialogs, QWidget* parent);
+
+    // Modal; returns when the preview is closed.
+    void exec();
+
+    const ReportGrid& grid() const { return m_grid; }
+
+    // Paints onto the printer and tells the user when the printer failed.
+    void paint(QPrinter& printer);
+
+private:
+    const ProductListAccess& m_list;
+    Dialogs& m_dialogs;
+    QWidget* m_parent;
+    ReportGrid m_grid;
+};
