@@ -1,27 +1,21 @@
-// The shading sits in front of the list's own delegate: it sets the colours of each cell
-// and lets the previous delegate paint it, as a custom-draw handler would.
+// The shading replaces the list's delegate while installed: it sets the colours of each cell
+// and leaves the painting, selection marking included, to the style.
 #include "RowShading.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QStyledItemDelegate>
 
-class ShadingDelegate : public QAbstractItemDelegate {
+class ShadingDelegate : public QStyledItemDelegate {
 public:
-    explicit ShadingDelegate(RowShading& shading) : QAbstractItemDelegate(&shading), shading_(shading) {}
+    explicit ShadingDelegate(RowShading& shading) : QStyledItemDelegate(&shading), shading_(shading) {}
 
-    QAbstractItemDelegate* previous = nullptr;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem shaded = option;
-        shaded.backgroundBrush = shading_.backgroundForRow(index.row());
-        shaded.palette.setColor(QPalette::Text, shading_.textColour());
-        previous->paint(painter, shaded, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return previous->sizeHint(option, index);
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = shading_.backgroundForRow(index.row());
+        option->palette.setColor(QPalette::Text, shading_.textColour());
     }
 
 private:
@@ -40,7 +34,6 @@ void RowShading::install(QWidget* parent, QAbstractItemView* list, const QColor&
     if (!installed_) {
         parent->installEventFilter(this);
         previous_ = list->itemDelegate();
-        delegate_->previous = previous_;
         list->setItemDelegate(delegate_);
         installed_ = true;
     } else if (parent != parent_) {

@@ -1,0 +1,368 @@
+// The main window on the offscreen platform over a real table file in a temporary folder:
+// start-up, layout rules, the selection rule, search, deletion and row shading as the user meets them.
+#include "CatalogueFixture.h"
+#include "FakeDialogs.h"
+#include "MainWindow.h"
+#include "ProductListView.h"
+#include "RowShading.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QColor kShaded(242, 249, 253);
+const QColor kWhite(255, 255, 255);
+const char* const kRecordButtons[] = {"SalesOutboundButton", "ModifyProductButton", "DeleteProductButton",
+                                      "ExportButton", "SearchButton"};
+
+struct Window {
+    QTemporaryDir dir;
+    std::string runDirectory = dir.path().toStdString();
+    std::string tablePath = productTablePath(runDirectory);
+    RecordStore store;
+    FakeDialogs dialogs;
+    std::map<std::string, int> handedOver;
+    std::vector<std::string> editorCaptions;
+    std::unique_ptr<MainWindow> window;
+
+    void create()
+    {
+        window = std::make_unique<MainWindow>(runDirectory, store, dialogs);
+        MainWindowHooks& hooks = window->hooks();
+        auto count = [this](const char* name) { return [this, name] { ++handedOver[name]; }; };
+        hooks.openSalesOutbound = count("sales");
+        hooks.openSalesRecords = count("records");
+        hooks.openProductEditor = [this](const std::string& caption) { editorCaptions.push_back(caption); };
+        hooks.openExport = count("export");
+        hooks.printReport = count("print");
+        hooks.openAbout = count("about");
+        hooks.noticePressed = count("notice");
+        hooks.statusBarPressed = count("status");
+        hooks.bannerReleased = count("banner");
+    }
+    bool start()
+    {
+        if (!window)
+            create();
+        window->show();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    template <class T = QWidget> T* control(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    ProductListView* list() const { return control<ProductListView>("ProductList"); }
+    QString shown(int row, int column) const { return list()->model()->index(row, column).data().toString(); }
+    QStringList itemNumbers() const
+    {
+        QStringList items;
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            items << shown(row, 1);
+        return items;
+    }
+    bool recordButtonsEnabled(bool enabled) const
+    {
+        for (const char* name : kRecordButtons)
+            if (control(name)->isEnabled() != enabled)
+                return false;
+        return true;
+    }
+    void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
+    QRect rowRect(int row) const { return list()->visualRect(list()->model()->index(row, 4)); }
+    QPoint belowRows() const { return QPoint(50, rowRect(list()->model()->rowCount() - 1).bottom() + 40); }
+    QColor rowBackground(int row) const
+    {
+        const QImage image = list()->viewport()->grab().toImage();
+        return image.pixelColor(rowRect(row).center().x() + 40, rowRect(row).center().y());
+    }
+};
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void createdWindowHasRecordButtonsDisabled()
+    {
+        Window w;
+        w.create();
+        QCOMPARE(w.window->windowTitle(), QStringLiteral("Orvanto进销存免费精简版 V1.1"));
+        QCOMPARE(w.window->geometry(), QRect(50, 50, 1024, 740));
+        QVERIFY(w.recordButtonsEnabled(false));
+        for (const char* name : {"SalesRecordsButton", "NewProductButton", "PrintReportButton", "AboutButton"})
+            QVERIFY(w.control(name)->isEnabled());
+        QVERIFY(w.control("BannerPicture")->isHidden());
+        QCOMPARE(w.list()->model()->columnCount(), 0);
+        QVERIFY(!QFile::exists(QString::fromStdString(w.tablePath))); // nothing happens before activation
+    }
+
+    void firstStartWritesSeedAndShowsSampleProducts()
+    {
+        Window w;
+        QVERIFY(w.start());
+        QCOMPARE(readFile(w.tablePath), ProductSeedFile());
+        QVERIFY(w.dialogs.boxes.empty());
+        QCOMPARE(w.dialogs.waitCursorDepth, 0);
+
+        const QStringList titles{"名称", "货号", "单价", "单位", "库存", "备注"};
+        const QStringList first{"测试商品", "K001", "25 元", "个", "100", "T恤"};
+        for (int column = 0; column < 6; ++column) {
+            QCOMPARE(w.list()->model()->headerData(column, Qt::Horizontal).toString(), titles[column]);
+            QCOMPARE(w.shown(0, column), first[column]);
+        }
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K002", "K003", "K004"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QVERIFY(w.recordButtonsEnabled(true));
+        QVERIFY(w.list()->hasFocus());
+        QCOMPARE(w.list()->font().pixelSize(), 14);
+    }
+
+    void existingTableIsNeverReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("not a table") << QByteArray("these are not the bytes of a table") << QByteArray("指定文件不是数据库文件");
+        QTest::newRow("password table") << QByteArray("WCDB").append(QByteArray(200, '\0'))
+                                        << QByteArray("未提供数据库访问密码或提供了错误的密码");
+    }
+    void existingTableIsNeverReplaced()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, message);
+        Window w;
+        QVERIFY(writeFile(w.tablePath, content.toStdString()));
+        QVERIFY(w.start());
+        QCOMPARE(readFile(w.tablePath), content.toStdString());
+        QCOMPARE(w.dialogs.boxes.size(), size_t(1));
+        QCOMPARE(w.dialogs.boxes.front().text, gbk(message.toStdString()));
+        QCOMPARE(w.dialogs.boxes.front().title, std::string());
+        QCOMPARE(w.dialogs.boxes.front().icon, MessageIcon::None);
+        QCOMPARE(w.list()->model()->columnCount(), 0);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+        QVERIFY(w.recordButtonsEnabled(false));
+        QCOMPARE(w.dialogs.waitCursorDepth, 0);
+    }
+
+    void resizeFollowsWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("design size") << QSize(1024, 740);
+        QTest::newRow("smaller") << QSize(800, 600);
+        QTest::newRow("larger") << QSize(1300, 977);
+        QTest::newRow("odd width") << QSize(1111, 700);
+    }
+    void resizeFollowsWindowSize()
+    {
+        QFETCH(QSize, size);
+        Window w;
+        QVERIFY(w.start());
+        w.window->resize(size);
+        QTRY_COMPARE(w.window->size(), size);
+        const int width = size.width();
+        QCOMPARE(w.list()->geometry(), QRect(6, 96, width - 20, size.height() - 196));
+        QCOMPARE(w.control("BannerPicture")->geometry(), QRect(width - 359, 1, 350, 50));
+        QCOMPARE(w.control("HeaderLabel")->geometry(), QRect(0, -11, width, 64));
+        for (int column = 0; column < 6; ++column)
+            QCOMPARE(w.list()->columnWidth(column), (width - 50) / 6);
+        QCOMPARE(w.control("SearchButton")->geometry(), QRect(948, 58, 55, 32));
+        QCOMPARE(w.control("NoticeLabel")->geometry(), QRect(12, -17, 567, 64));
+    }
+
+    // A click below the rows clears the selection but leaves the current row, so the record
+    // buttons stay enabled and their handlers meet "no selected row".
+    void emptyAreaClickKeepsButtonsEnabled()
+    {
+        Window w;
+        QVERIFY(w.start());
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.rowRect(1).center());
+        QCOMPARE(w.window->productList().selectedRow(), 1);
+
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.belowRows());
+        QCOMPARE(w.window->productList().selectedRow(), -1);
+        QCOMPARE(w.list()->currentIndex().row(), 1);
+        QVERIFY(w.recordButtonsEnabled(true));
+
+        w.click("ExportButton");
+        QCOMPARE(w.dialogs.boxes.size(), size_t(1));
+        QCOMPARE(w.dialogs.boxes.back().text, gbk("当前商品列表没有数据！"));
+        QCOMPARE(w.handedOver["export"], 0);
+        w.click("SalesOutboundButton");
+        QCOMPARE(w.handedOver["sales"], 1);
+        QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, w.belowRows());
+        QCOMPARE(w.handedOver["sales"], 2);
+
+        w.window->productList().selectRow(1); // the current row again, now from the program
+        QCOMPARE(w.window->productList().selectedRow(), 1);
+        QTest::keyClick(w.list(), Qt::Key_Down);
+        QCOMPARE(w.window->productList().selectedRow(), 2);
+        QTest::keyClick(w.list(), Qt::Key_Return);
+        QCOMPARE(w.handedOver["sales"], 3);
+        w.click("ExportButton");
+        QCOMPARE(w.handedOver["export"], 1);
+    }
+
+    void toolbarHandsOver()
+    {
+        Window w;
+        QVERIFY(w.start());
+        w.click("NewProductButton");
+        w.click("ModifyProductButton");
+        QCOMPARE(w.editorCaptions, gbkList({"新建商品", "修改商品信息"}));
+        QCOMPARE(w.window->editorCaption(), gbk("修改商品信息"));
+        for (auto [button, hook] : {std::pair{"SalesRecordsButton", "records"}, {"PrintReportButton", "print"},
+                                    {"AboutButton", "about"}, {"SalesOutboundButton", "sales"}}) {
+            w.click(button);
+            QCOMPARE(w.handedOver[hook], 1);
+        }
+        QTest::mousePress(w.control("NoticeLabel"), Qt::LeftButton, {}, QPoint(20, 30));
+        QCOMPARE(w.handedOver["notice"], 1);
+        QTest::mousePress(w.control("StatusBar"), Qt::LeftButton);
+        QCOMPARE(w.handedOver["status"], 1);
+        w.control("BannerPicture")->show();
+        QTest::mouseClick(w.control("BannerPicture"), Qt::RightButton);
+        QCOMPARE(w.handedOver["banner"], 0);
+        QTest::mouseClick(w.control("BannerPicture"), Qt::LeftButton);
+        QCOMPARE(w.handedOver["banner"], 1);
+    }
+
+    void emptyListOpensNoSale()
+    {
+        Window w;
+        QVERIFY(w.start());
+        for (int i = 0; i < 4; ++i)
+            w.click("DeleteProductButton");
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+        QVERIFY(w.recordButtonsEnabled(false));
+        QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::keyClick(w.list(), Qt::Key_Return);
+        QCOMPARE(w.handedOver["sales"], 0);
+        // Enter in the search box runs no search while the search button is disabled.
+        QTest::keyClicks(w.control("SearchBox"), "zzz");
+        QTest::keyClick(w.control("SearchBox"), Qt::Key_Return);
+        QCOMPARE(w.dialogs.boxes.size(), size_t(4));
+    }
+
+    void searchFromTheSearchBox()
+    {
+        Window w;
+        QVERIFY(w.start());
+        auto* box = w.control<QLineEdit>("SearchBox");
+        auto* button = w.control<QPushButton>("SearchButton");
+        box->setFocus();
+        QVERIFY(button->isDefault());
+        QTest::keyClicks(box, " k003 ");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w.itemNumbers(), QStringList({"K003"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QCOMPARE(box->selectedText(), QStringLiteral(" k003 "));
+        QVERIFY(w.dialogs.boxes.empty());
+
+        // No match leaves the earlier result and its selection.
+        box->insert(QStringLiteral("不存在")); // typed over the selected key
+        w.click("SearchButton");
+        QCOMPARE(w.itemNumbers(), QStringList({"K003"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QCOMPARE(w.dialogs.boxes.size(), size_t(1));
+        QCOMPARE(w.dialogs.boxes.front().title, gbk("搜索提示："));
+        QCOMPARE(box->selectedText(), QStringLiteral("不存在"));
+
+        // Enter elsewhere does not search.
+        box->setText(QString());
+        w.list()->setFocus();
+        QVERIFY(!button->isDefault());
+        QTest::keyClick(w.list(), Qt::Key_Return);
+        QCOMPARE(w.itemNumbers(), QStringList({"K003"}));
+
+        w.click("SearchButton"); // empty key: the whole list again
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K002", "K003", "K004"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+    }
+
+    void deleteAsksWithTheRowAsShown()
+    {
+        Window w;
+        QVERIFY(w.start());
+        w.dialogs.confirmAnswers = {false, true};
+        w.click("DeleteProductButton");
+        QCOMPARE(w.dialogs.boxes.back().text, gbk("您确定要删除： 测试商品- K001 的商品？"));
+        QCOMPARE(w.dialogs.boxes.back().title, gbk("删除"));
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K002", "K003", "K004"}));
+
+        w.window->productList().selectRow(2);
+        w.click("DeleteProductButton");
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K002", "K004"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QCOMPARE(w.store.RecordCount(), 3);
+    }
+
+    // Shading goes by position: after a deletion each row takes the colour of its new place.
+    void rowsAreShadedByPosition()
+    {
+        Window w;
+        QVERIFY(w.start());
+        w.click("DeleteProductButton");
+        QCOMPARE(w.itemNumbers(), QStringList({"K002", "K003", "K004"}));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.belowRows()); // no selection colour
+        w.control("SearchBox")->setFocus(); // nor the style's focus mark of the current row
+        QCOMPARE(w.rowBackground(0), kShaded);
+        QCOMPARE(w.rowBackground(1), kWhite);
+        QCOMPARE(w.rowBackground(2), kShaded);
+        const QImage image = w.list()->viewport()->grab().toImage();
+        QVERIFY(image.pixelColor(w.belowRows()) != kShaded);
+
+        QTest::keyClicks(w.control("SearchBox"), "K004");
+        w.click("SearchButton");
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, w.belowRows());
+        w.control("SearchBox")->setFocus();
+        QCOMPARE(w.itemNumbers(), QStringList({"K004"}));
+        QCOMPARE(w.rowBackground(0), kShaded);
+    }
+
+    void closingEndsShadingAndTellsTheApplication()
+    {
+        Window w;
+        QVERIFY(w.start());
+        QVERIFY(w.window->rowShading().isInstalled());
+        QSignalSpy closed(w.window.get(), &MainWindow::closed);
+        QVERIFY(w.window->close());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.window->rowShading().isInstalled());
+    }
+
+    // Installing twice must not put the shading in front of itself.
+    void shadingInstalledTwiceShadesOnce()
+    {
+        QWidget parent;
+        QTreeView view(&parent);
+        QStandardItemModel model(3, 2);
+        view.setModel(&model);
+        parent.resize(400, 300);
+        view.resize(300, 200);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        RowShading shading;
+        shading.install(&parent, &view, kShaded, QColor(10, 20, 30));
+        shading.install(&parent, &view, kShaded, QColor(10, 20, 30));
+        const auto background = [&view](int row) {
+            const QRect cell = view.visualRect(view.model()->index(row, 1));
+            return view.viewport()->grab().toImage().pixelColor(cell.center());
+        };
+        QCOMPARE(background(0), kShaded);
+        QCOMPARE(background(1), QColor(10, 20, 30));
+        shading.remove();
+        QVERIFY(background(0) != kShaded);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
