@@ -4,6 +4,8 @@
 #include "ProductEditorWindow.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
+#include "SalesOutboundWindow.h"
+#include "SalesRecordsWindow.h"
 #include "Theme.h"
 
 #include <QApplication>
@@ -30,6 +32,11 @@ int main(int argc, char* argv[])
     hooks.openProductEditor = [&](const std::string& editorCaption) {
         ProductEditorWindow::openModal(store, window.productList(), dialogs, editorCaption, &window);
     };
+    const std::string runDirectory = QCoreApplication::applicationDirPath().toStdString();
+    hooks.openSalesOutbound = [&] {
+        SalesOutboundWindow::openModal(store, window.productList(), dialogs, runDirectory, &window);
+    };
+    hooks.openSalesRecords = [&] { SalesRecordsWindow::openModal(dialogs, runDirectory, &window); };
 
     window.show();
     return app.exec();
