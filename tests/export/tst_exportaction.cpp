@@ -1,0 +1,239 @@
+// StartExportButton end to end with a scripted dialog and a real workbook on disk: the texts the
+// list shows arrive unchanged, and every way a run can end shows its own message.
+#include "ExportAction.h"
+#include "ExportFixture.h"
+#include "ExportListToWorkbook.h"
+#include "FakeDialogs.h"
+#include "XlsReadBack.h"
+
+#include <QDir>
+#include <QTest>
+
+using Rows = std::vector<std::vector<std::string>>;
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+struct RecordedProgress : ExportProgress {
+    int maximum = -1;
+    std::vector<int> positions;
+    void setMaximum(int m) override { maximum = m; }
+    void setPosition(int p) override { positions.push_back(p); }
+};
+
+QList<QStringList> shown(const FakeProductList& list)
+{
+    QList<QStringList> rows;
+    QStringList titles;
+    for (int c = 0; c < list.columnCount(); ++c)
+        titles << toQString(list.columnTitle(c));
+    rows << titles;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < list.columnCount(); ++c)
+            texts << toQString(list.cellText(r, c));
+        rows << texts;
+    }
+    return rows;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestExportAction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void emptyListAsksNothing();
+    void noPathChosen_data();
+    void noPathChosen();
+    void exportsShownTexts_data();
+    void exportsShownTexts();
+    void failedRunKeepsTarget_data();
+    void failedRunKeepsTarget();
+};
+
+void TestExportAction::emptyListAsksNothing()
+{
+    ListFixture f;
+    f.setRows({});
+    FakeDialogs dialogs;
+    RecordedProgress progress;
+    ExportAction action(f.list, dialogs, progress);
+
+    QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
+    QVERIFY(dialogs.saveRequests.empty());
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes[0].text, gbk("商品列表无商品！"));
+    QCOMPARE(dialogs.boxes[0].title, gbk("提示："));
+    QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Information);
+    QCOMPARE(dialogs.waitCursorDepth, 0);
+}
+
+void TestExportAction::noPathChosen_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // what the dialog hands back, GBK
+    QTest::newRow("cancelled: the initial name comes back")
+        << QByteArray::fromStdString(gbk("Orvanto商品报表.xls"));
+    QTest::newRow("empty name") << QByteArray();
+}
+
+void TestExportAction::noPathChosen()
+{
+    QFETCH(QByteArray, answer);
+    ListFixture f;
+    QVERIFY(f.loadSeed());
+    FakeDialogs dialogs;
+    dialogs.saveAnswers.push_back(answer.toStdString());
+    RecordedProgress progress;
+    ExportAction action(f.list, dialogs, progress);
+    const QStringList before = QDir::current().entryList(QDir::Files);
+
+    QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
+    QCOMPARE(dialogs.saveRequests.size(), size_t(1));
+    QCOMPARE(dialogs.saveRequests[0].initialName, gbk("Orvanto商品报表.xls"));
+    QCOMPARE(dialogs.saveRequests[0].filterText, gbk("EXCEL表格文件（*.xls）"));
+    QCOMPARE(dialogs.saveRequests[0].defaultExtension, std::string("xls"));
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes[0].text, gbk("您未选择导出表格的保存路径，已经取消导出！"));
+    QCOMPARE(dialogs.boxes[0].title, gbk("提示："));
+    QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Information);
+    QCOMPARE(progress.maximum, -1);
+    QCOMPARE(QDir::current().entryList(QDir::Files), before);
+
+    // The window stayed open: a second press asks again.
+    dialogs.saveAnswers.push_back(answer.toStdString());
+    QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
+    QCOMPARE(dialogs.saveRequests.size(), size_t(2));
+}
+
+void TestExportAction::exportsShownTexts_data()
+{
+    QTest::addColumn<bool>("seed");
+    QTest::addColumn<Rows>("rows");         // used when not the seed
+    QTest::addColumn<QByteArray>("searchKey"); // GBK; rows whose name lacks it are not shown
+    QTest::addColumn<bool>("earlierFile");
+
+    QTest::newRow("the four sample products") << true << Rows{} << QByteArray() << false;
+    QTest::newRow("a search result: only the rows shown")
+        << true << Rows{} << QByteArray::fromStdString(gbk("测试")) << false;
+    QTest::newRow("apostrophes, quotes and empty texts")
+        << false
+        << Rows{{"Tom's", "K'01", gbk("1.5 元"), "", "0", "it''s"},
+                {"", "", "", "", "", ""},
+                {"'", "\"", gbk("0 元"), gbk("件"), "-7", gbk("备注 ")}}
+        << QByteArray() << false;
+    QTest::newRow("an earlier workbook at the path is replaced unasked")
+        << true << Rows{} << QByteArray() << true;
+}
+
+void TestExportAction::exportsShownTexts()
+{
+    QFETCH(bool, seed);
+    QFETCH(Rows, rows);
+    QFETCH(QByteArray, searchKey);
+    QFETCH(bool, earlierFile);
+
+    ListFixture f;
+    if (seed)
+        QVERIFY(f.loadSeed());
+    else
+        f.setRows(rows);
+    if (!searchKey.isEmpty()) {
+        f.keepRowsNamed(searchKey.toStdString());
+        QVERIFY(f.list.rowCount() < 4);
+    }
+    QVERIFY(f.list.rowCount() > 0);
+    const QList<QStringList> expected = shown(f.list);
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral(u"商品 报表.xls"));
+    if (earlierFile)
+        writeAll(path, "not a workbook");
+    FakeDialogs dialogs;
+    dialogs.saveAnswers.push_back(path.toStdString());
+    RecordedProgress progress;
+    ExportAction action(f.list, dialogs, progress);
+
+    QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes[0].text, gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(dialogs.boxes[0].title, gbk("提示："));
+    QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Information);
+    QCOMPARE(dialogs.waitCursorDepth, 0);
+    QCOMPARE(progress.maximum, f.list.rowCount());
+    QCOMPARE(progress.positions.size(), size_t(f.list.rowCount()));
+    QCOMPARE(progress.positions.back(), f.list.rowCount());
+
+    const WorkbookReadBack book = readWorkbook(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets().size(), 1);
+    QCOMPARE(book.sheetName(0), QStringLiteral(u"Orvanto软件"));
+    QCOMPARE(book.cells(), expected);
+    QCOMPARE(book.cellTypes(), QList<int>{1});
+    QCOMPARE(shown(f.list), expected); // the list itself is left as it was
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestExportAction::failedRunKeepsTarget_data()
+{
+    QTest::addColumn<QString>("target");       // relative to a fresh directory
+    QTest::addColumn<bool>("directoryAtTarget");
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<int>("rowCount");         // more than a sheet holds makes the run fail
+
+    QTest::newRow("folder does not exist") << "gone/out.xls" << false << false << 4;
+    QTest::newRow("a folder at the chosen path") << "out.xls" << true << false << 4;
+    QTest::newRow("more rows than a sheet holds, earlier file kept") << "out.xls" << false << true << 65536;
+}
+
+void TestExportAction::failedRunKeepsTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, directoryAtTarget);
+    QFETCH(bool, earlierFile);
+    QFETCH(int, rowCount);
+
+    ListFixture f;
+    f.setRows(Rows(rowCount, {"a", "b", "c", "d", "1", ""}));
+    QTemporaryDir out;
+    const QString path = out.filePath(target);
+    const QByteArray earlier("an earlier workbook");
+    if (directoryAtTarget)
+        QVERIFY(QDir(out.path()).mkdir(target));
+    if (earlierFile)
+        writeAll(path, earlier);
+    const QStringList before = QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    FakeDialogs dialogs;
+    dialogs.saveAnswers.push_back(path.toStdString());
+    RecordedProgress progress;
+    ExportAction action(f.list, dialogs, progress);
+
+    QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes[0].text, gbk("对不起导出EXCEL报表文件失败！"));
+    QCOMPARE(dialogs.boxes[0].title, gbk("提示："));
+    QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Information);
+    QCOMPARE(dialogs.waitCursorDepth, 0);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    if (earlierFile)
+        QCOMPARE(readAll(path), earlier);
+    if (directoryAtTarget)
+        QVERIFY(QFileInfo(path).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestExportAction)
+#include "tst_exportaction.moc"
