@@ -49,11 +49,11 @@ struct ListFixture {
         list.selected = list.rows.empty() ? -1 : 0;
     }
 
-    // Keeps only the rows whose name contains the key, as a search leaves the list.
-    void keepRowsNamed(const std::string& key)
+    // Keeps only the rows whose name or item number contains the key, as a search leaves the list.
+    void keepRowsMatching(const std::string& key)
     {
         std::erase_if(list.rows, [&](const FakeProductList::Row& row) {
-            return row.texts.at(0).find(key) == std::string::npos;
+            return row.texts.at(0).find(key) == std::string::npos && row.texts.at(1).find(key) == std::string::npos;
         });
     }
 };

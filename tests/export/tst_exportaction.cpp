@@ -123,12 +123,12 @@ void TestExportAction::exportsShownTexts_data()
 {
     QTest::addColumn<bool>("seed");
     QTest::addColumn<Rows>("rows");         // used when not the seed
-    QTest::addColumn<QByteArray>("searchKey"); // GBK; rows whose name lacks it are not shown
+    QTest::addColumn<QByteArray>("searchKey"); // GBK; rows that do not match are not shown
     QTest::addColumn<bool>("earlierFile");
 
     QTest::newRow("the four sample products") << true << Rows{} << QByteArray() << false;
     QTest::newRow("a search result: only the rows shown")
-        << true << Rows{} << QByteArray::fromStdString(gbk("测试")) << false;
+        << true << Rows{} << QByteArray("K003") << false;
     QTest::newRow("apostrophes, quotes and empty texts")
         << false
         << Rows{{"Tom's", "K'01", gbk("1.5 元"), "", "0", "it''s"},
@@ -152,7 +152,7 @@ void TestExportAction::exportsShownTexts()
     else
         f.setRows(rows);
     if (!searchKey.isEmpty()) {
-        f.keepRowsNamed(searchKey.toStdString());
+        f.keepRowsMatching(searchKey.toStdString());
         QVERIFY(f.list.rowCount() < 4);
     }
     QVERIFY(f.list.rowCount() > 0);
