@@ -187,6 +187,15 @@ bool MainWindow::event(QEvent* event)
     return handled;
 }
 
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The table opens on the first activation; ask for it rather than wait for a click
+    // where no window manager hands out the focus by itself.
+    if (!activated_)
+        activateWindow();
+}
+
 void MainWindow::firstActivation()
 {
     dialogs_.setWaitCursor(true);
