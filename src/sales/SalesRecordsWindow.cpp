@@ -73,7 +73,9 @@ SalesRecordsWindow::SalesRecordsWindow(SalesRecords& records, QWidget* parent)
     dayTotalLabel_->setGeometry(146, 368, 462, 32);
     dayTotalLabel_->setTextFormat(Qt::PlainText);
 
-    connect(dayFileBox_, &QListWidget::currentRowChanged, this, &SalesRecordsWindow::dayChosen);
+    // The selection, not the current row: the list makes its first row current on getting the
+    // focus, which must not count as choosing that day.
+    connect(dayFileBox_, &QListWidget::itemSelectionChanged, this, &SalesRecordsWindow::dayChosen);
     connect(deleteDayButton_, &QPushButton::clicked, this, &SalesRecordsWindow::deleteDay);
 
     records_.Open();
@@ -88,12 +90,12 @@ void SalesRecordsWindow::openModal(Dialogs& dialogs, const std::string& runDirec
     window.exec();
 }
 
-void SalesRecordsWindow::dayChosen(int row)
+void SalesRecordsWindow::dayChosen()
 {
     if (refreshing_)
         return;
-    const auto& days = records_.dayFiles();
-    records_.ShowDay(row >= 0 && row < int(days.size()) ? days[row] : std::string());
+    const QList<QListWidgetItem*> chosen = dayFileBox_->selectedItems();
+    records_.ShowDay(chosen.isEmpty() ? std::string() : chosen.front()->text().toStdString());
     refresh();
 }
 
@@ -113,7 +115,8 @@ void SalesRecordsWindow::refresh()
             selected = dayFileBox_->count();
         dayFileBox_->addItem(QString::fromStdString(day));
     }
-    dayFileBox_->setCurrentRow(selected);
+    if (selected >= 0)
+        dayFileBox_->setCurrentRow(selected);
 
     daySalesList_->clear();
     for (const SalesRecords::Row& row : records_.rows()) {

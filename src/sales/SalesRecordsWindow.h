@@ -22,7 +22,7 @@ public:
     static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent);
 
 private:
-    void dayChosen(int row);
+    void dayChosen();
     void deleteDay();
     void refresh();
 
