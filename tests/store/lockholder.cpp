@@ -1,7 +1,8 @@
-// orvanto_lockholder <file> <offset> <length> <milliseconds>
+// orvanto_lockholder <file> <offset> <length> <milliseconds> [<marker>]
 // Another process for the lock tests: takes an exclusive open-file-description lock on the
-// range, prints "locked", holds it for the given time, prints "unlocking" and only then lets
-// the lock go (by exiting). Exit codes: 0 done, 1 bad arguments, 2 open failed, 3 lock refused.
+// range, prints "locked", holds it for the given time, creates <marker> (so a test can tell
+// that the release has begun) and only then lets the lock go, by exiting.
+// Exit codes: 0 done, 1 bad arguments, 2 open failed, 3 lock refused.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,8 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <file> <offset> <length> <milliseconds>\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s <file> <offset> <length> <milliseconds> [<marker>]\n", argv[0]);
         return 1;
     }
     const int fd = ::open(argv[1], O_RDWR | O_CLOEXEC);
@@ -35,6 +36,11 @@ int main(int argc, char** argv)
     const long ms = std::atol(argv[4]);
     struct timespec pause { ms / 1000, (ms % 1000) * 1000000L };
     while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    if (argc == 6) {
+        const int marker = ::open(argv[5], O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (marker >= 0)
+            ::close(marker);
     }
     std::printf("unlocking\n");
     std::fflush(stdout);
