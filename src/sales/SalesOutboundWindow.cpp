@@ -186,6 +186,8 @@ void SalesOutboundWindow::spin(bool up)
 
 void SalesOutboundWindow::confirm()
 {
+    // Enter confirms without moving the focus; the boxes' leaving rules must still run first.
+    confirmButton_->setFocus(Qt::OtherFocusReason);
     if (sale_.ConfirmSale())
         accept();
 }

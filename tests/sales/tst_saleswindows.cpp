@@ -101,6 +101,26 @@ private slots:
         QCOMPARE(f.list.selectedRow(), 0);
     }
 
+    void enterConfirmsWithTheCleanedTexts()
+    {
+        SalesFixture f;
+        QVERIFY(f.open());
+        f.list.selectRow(0);
+        SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
+        SalesOutboundWindow window(sale);
+        QVERIFY(activate(window));
+        auto* price = child<QLineEdit>(window, "SalePriceBox");
+        auto* quantity = child<QLineEdit>(window, "QuantityBox");
+        price->setText(QStringLiteral("19.90 元"));
+        quantity->setText(QStringLiteral("2x"));
+        quantity->setFocus();
+        QTRY_VERIFY(quantity->hasFocus());
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(f.dayBytes(), salesLine(g("零售客户"), g("测试商品 - K001"), g("19.90 元"), "2", g("39.8 元")));
+        QCOMPARE(f.stockOf("K001"), 98);
+    }
+
     void closingTheOutboundFormRecordsNothing()
     {
         SalesFixture f;
