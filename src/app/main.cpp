@@ -1,6 +1,7 @@
 // Process entry: one QApplication, one product table store, one MainWindow. Closing the
 // main window ends the program with exit code 0; every change was written when it was made.
 #include "MainWindow.h"
+#include "OnlineServices.h"
 #include "ProductEditorWindow.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
@@ -14,6 +15,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The small browser window's engine is loaded on demand and needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     applyTheme();
 
@@ -37,6 +40,8 @@ int main(int argc, char* argv[])
         SalesOutboundWindow::openModal(store, window.productList(), dialogs, runDirectory, &window);
     };
     hooks.openSalesRecords = [&] { SalesRecordsWindow::openModal(dialogs, runDirectory, &window); };
+    OnlineServices online(dialogs);
+    online.installHooks(hooks, [&window] { return &window; }, [&window] { return window.bannerPicture(); });
 
     window.show();
     return app.exec();
