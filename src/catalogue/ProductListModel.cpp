@@ -31,12 +31,13 @@ void ProductListModel::createColumns(RecordStore& store)
 void ProductListModel::appendRow(const RecordRef& record, std::vector<std::string>& cells,
                                  std::vector<int32_t>& bookmarks) const
 {
+    static const std::string yuan = gbk(" 元");
     bookmarks.push_back(record.bookmark());
     const int fields = static_cast<int>(titles_.size());
     for (int field = 1; field <= fields; ++field) {
         std::string text = ValueToText(record.field(field));
         if (field == kPriceField)
-            text += gbk(" 元");
+            text += yuan;
         cells.push_back(std::move(text));
     }
 }
