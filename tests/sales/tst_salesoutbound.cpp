@@ -6,7 +6,75 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Another process holding a lock on the whole table file until dropped, as a second running
+// copy in the middle of a long operation would.
+class ForeignLock {
+public:
+    ~ForeignLock() { drop(); }
+
+    bool take(const QString& path)
+    {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+            return false;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct flock whole{};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0;
+            (void)!::write(ready[1], &locked, 1);
+            char none;
+            (void)!::read(hold[0], &none, 1); // returns once the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release_ = hold[1];
+        char locked = 0;
+        (void)!::read(ready[0], &locked, 1);
+        ::close(ready[0]);
+        return locked == 1;
+    }
+
+    void drop()
+    {
+        if (release_ < 0)
+            return;
+        ::close(release_);
+        release_ = -1;
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+};
+
+// Message boxes that run a step when one is shown (the box is where the user would wait).
+class HookedDialogs : public FakeDialogs {
+public:
+    std::function<void()> onInform;
+    void inform(const std::string& text, const std::string& title, MessageIcon icon) override
+    {
+        FakeDialogs::inform(text, title, icon);
+        if (onInform)
+            onInform();
+    }
+};
+
+} // namespace
 
 class TestSalesOutbound : public QObject {
     Q_OBJECT
@@ -259,6 +327,37 @@ private slots:
         retry.PrefillSale();
         QVERIFY(retry.ConfirmSale());
         QCOMPARE(f_->stockOf("K001"), 99);
+    }
+
+    // The line is stored, then the table refuses the stock write: the store's text is shown,
+    // the line stays and the window closes, as nothing can be undone in the day file.
+    void failedStockWriteKeepsTheLine()
+    {
+        ForeignLock lock;
+        bool locked = false;
+        DayFileIo io = DayFileIo::system();
+        const auto rename = io.rename;
+        io.rename = [&](const char* from, const char* to) {
+            const int result = rename(from, to);
+            locked = result == 0 && lock.take(f_->tablePath);
+            return result;
+        };
+        SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
+        HookedDialogs dialogs;
+        dialogs.onInform = [&] { lock.drop(); };
+
+        f_->list.selectRow(0);
+        SalesOutbound sale(f_->store, f_->list, dayFile, dialogs);
+        sale.PrefillSale();
+        sale.setQuantityText("4");
+        QVERIFY(sale.ConfirmSale());
+        QVERIFY(locked);
+        QCOMPARE(dialogs.boxes.size(), size_t(1));
+        QCOMPARE(toQString(dialogs.boxes[0].text), QStringLiteral("加锁文件失败"));
+        QCOMPARE(f_->dayBytes(), salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "4", g("100 元")));
+        QCOMPARE(f_->list.reloads, 2);
+        QCOMPARE(f_->list.cellText(0, 4), std::string("100"));
+        QCOMPARE(f_->stockOf("K001"), 100);
     }
 
     void noSelectedRowWritesNoStock()
