@@ -157,7 +157,7 @@ bool SalesOutboundWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Textchanged, not textEdited: pasting, undo and drag-and-drop are user changes too.
+// textChanged, not textEdited: pasting, undo and drag-and-drop are user changes too.
 void SalesOutboundWindow::takeText(QLineEdit* box, void (SalesOutbound::*setter)(const std::string&))
 {
     if (refreshing_)
