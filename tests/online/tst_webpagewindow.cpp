@@ -1,10 +1,16 @@
 // The small browser window, loaded as a module as the program does it, showing pages of a
 // local site: its caption follows the page title and ignores an empty one.
+#include "FakeDialogs.h"
 #include "LocalHttpServer.h"
+#include "MainWindowHooks.h"
+#include "OnlineServices.h"
 #include "WebPageLauncher.h"
 #include "WebPageWindowFactory.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -104,6 +110,41 @@ private slots:
 
         QVERIFY(launcher.open(server.base() + "/huandengpian/putong/", &owner));
         QVERIFY(launcher.window());
+    }
+
+    // The main window's hooks as the program fills them, against a local site.
+    void hooksReachTheWindowAndTheBanner()
+    {
+        LocalHttpServer server;
+        server.serve("/huandengpian/putong/", page("推荐"));
+        server.serve("/soft\\vornexa11\\guanggaokaiguan.txt", "0");
+        server.serve("/soft\\vornexa11\\guanggao.gif",
+                     QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
+                                "!\xf9\x04\x01\x00\x00\x00\x00"
+                                ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 42));
+        FakeDialogs dialogs;
+        OnlineServices online(dialogs, {server.base().toStdString(), QDir::tempPath().toStdString(), "",
+                                        QStringLiteral(ORVANTO_WEBPAGE_PLUGIN)});
+        QWidget mainWindow;
+        auto* bannerPicture = new QLabel(&mainWindow);
+        bannerPicture->setGeometry(665, 1, 350, 50);
+        bannerPicture->hide();
+        mainWindow.show();
+        MainWindowHooks hooks;
+        online.installHooks(hooks, [&] { return &mainWindow; }, [&] { return bannerPicture; });
+        QVERIFY(hooks.openAbout && hooks.noticePressed && hooks.statusBarPressed && hooks.bannerReleased);
+
+        hooks.bannerTimerFired();
+        QVERIFY(bannerPicture->isVisible());
+        QVERIFY(bannerPicture->movie());
+        QCOMPARE(server.timesRequested("/tongji/soft/vornexa.html"), 1);
+
+        hooks.noticePressed();
+        hooks.noticePressed();
+        const QList<QWidget*> windows = mainWindow.findChildren<QWidget*>("WebPageWindow");
+        QCOMPARE(windows.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(windows.first()->windowTitle(), QString("推荐"), 60000);
+        QVERIFY(dialogs.boxes.empty());
     }
 };
 
