@@ -1,6 +1,6 @@
-// Everything is drawn in grid units (screen pixels of the grid); one scale maps the table plus
-// its side margins onto the paper width, and margins in tenths of a millimetre are converted
-// at the screen's 96 pixels per inch.
+// Everything is drawn in grid units (the grid's screen pixels). The unit's size on paper is
+// chosen so the table fills the paper width between the side margins; the margins themselves
+// stay the millimetres they were set to.
 #include "ReportRenderer.h"
 
 #include "Gbk.h"
@@ -13,17 +13,12 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr double kCellPadding = 3.0;
 constexpr double kGridLineWidth = 0.5;
-
-double toUnits(int tenthsOfMillimetre)
-{
-    return tenthsOfMillimetre / 254.0 * 96.0;
-}
+constexpr double kScreenMillimetresPerUnit = 25.4 / 96; // a table without width keeps screen size
 
 QColor colour(uint32_t rgb)
 {
@@ -41,23 +36,30 @@ QFont cellFont(int height)
 
 ReportRenderer::ReportRenderer(const ReportGrid& grid) : m_grid(grid) {}
 
-double ReportRenderer::pageWidth() const
+double ReportRenderer::millimetresPerUnit(double paperWidthMm) const
 {
-    return m_grid.totalWidth() + toUnits(m_grid.printMargin(PrintMargin::Left))
-        + toUnits(m_grid.printMargin(PrintMargin::Right));
+    const double sides = (m_grid.printMargin(PrintMargin::Left) + m_grid.printMargin(PrintMargin::Right)) / 10.0;
+    const int width = m_grid.totalWidth();
+    if (width <= 0 || paperWidthMm <= sides)
+        return kScreenMillimetresPerUnit;
+    return (paperWidthMm - sides) / width;
 }
 
-std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double pageHeight) const
+double ReportRenderer::marginUnits(int kind, double mmPerUnit) const
 {
+    return m_grid.printMargin(static_cast<PrintMargin>(kind)) / 10.0 / mmPerUnit;
+}
+
+std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm) const
+{
+    const double unit = millimetresPerUnit(paperWidthMm);
     const int heading = std::min(ReportGrid::kHeadingRows, m_grid.rowCount());
-    double headingHeight = 0;
+    double top = marginUnits(int(PrintMargin::Top), unit) + marginUnits(int(PrintMargin::HeaderBand), unit)
+        + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < heading; ++r)
-        headingHeight += m_grid.rowHeight(r);
-    const double top = toUnits(m_grid.printMargin(PrintMargin::Top))
-        + toUnits(m_grid.printMargin(PrintMargin::HeaderBand))
-        + toUnits(m_grid.printMargin(PrintMargin::HeaderGap)) + headingHeight;
-    const double bottom = pageHeight - toUnits(m_grid.printMargin(PrintMargin::Bottom))
-        - toUnits(m_grid.printMargin(PrintMargin::FooterBand));
+        top += m_grid.rowHeight(r);
+    const double bottom = paperHeightMm / unit - marginUnits(int(PrintMargin::Bottom), unit)
+        - marginUnits(int(PrintMargin::FooterBand), unit);
 
     std::vector<PageRows> pages;
     int row = heading;
@@ -71,69 +73,74 @@ std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double pageHeight
         row = last + 1;
     }
     if (pages.empty())
-        pages.push_back({heading, heading - 1}); // a page with the title and heading only
+        pages.push_back({heading, heading - 1}); // the title and the heading alone
     return pages;
 }
 
 ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
 {
-    // Our own margins are drawn; the device's would shift the scaled table off the paper.
+    // Our own margins are drawn; where the device keeps some of its own, we paint around them.
     device.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&device))
         return Result::DeviceNotReady;
 
-    const double scale = device.width() / pageWidth();
-    const double pageHeight = device.height() / scale;
-    const std::vector<PageRows> pages = paginate(pageHeight);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QPageLayout layout = device.pageLayout();
+    const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+    const QRectF paintable = layout.paintRect(QPageLayout::Millimeter);
+    const double devicePerMm = device.width() / paintable.width();
+    const double unit = millimetresPerUnit(paper.width());
+    const std::vector<PageRows> pages = paginate(paper.width(), paper.height());
+
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
             return Result::FailedPartWay;
         }
         painter.resetTransform();
-        painter.scale(scale, scale);
-        paintPage(painter, pages[i]);
+        painter.translate(-paintable.left() * devicePerMm, -paintable.top() * devicePerMm);
+        painter.scale(devicePerMm * unit, devicePerMm * unit);
+        paintPage(painter, paper.width(), pages[i]);
     }
     return painter.end() ? Result::Printed : Result::FailedPartWay;
 }
 
-void ReportRenderer::paintPage(QPainter& painter, PageRows rows) const
+void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows) const
 {
-    const PrintTitle& title = m_grid.printTitle();
-    const double left = toUnits(m_grid.printMargin(PrintMargin::Left));
-    const double right = toUnits(m_grid.printMargin(PrintMargin::Right));
-    const double bandTop = toUnits(m_grid.printMargin(PrintMargin::Top));
-    const double bandHeight = toUnits(m_grid.printMargin(PrintMargin::HeaderBand));
+    const double unit = millimetresPerUnit(paperWidthMm);
+    const double left = marginUnits(int(PrintMargin::Left), unit);
+    const double right = marginUnits(int(PrintMargin::Right), unit);
+    const double bandTop = marginUnits(int(PrintMargin::Top), unit);
+    const double bandHeight = marginUnits(int(PrintMargin::HeaderBand), unit);
 
+    const PrintTitle& title = m_grid.printTitle();
     QFont titleFont(toQString(title.fontFace));
     titleFont.setPixelSize(std::max(title.height, 1));
     titleFont.setBold(title.bold);
     painter.setFont(titleFont);
     painter.setPen(Qt::black);
-    Qt::Alignment align = Qt::AlignVCenter;
-    align |= title.alignment == TitleAlignment::Left ? Qt::AlignLeft
-        : title.alignment == TitleAlignment::Right  ? Qt::AlignRight
-                                                    : Qt::AlignHCenter;
-    const QRectF band(left, bandTop, pageWidth() - left - right, bandHeight);
-    painter.drawText(band, int(align) | Qt::TextSingleLine | Qt::TextDontClip, toQString(title.text));
+    const Qt::Alignment horizontal = title.alignment == TitleAlignment::Left ? Qt::AlignLeft
+        : title.alignment == TitleAlignment::Right                           ? Qt::AlignRight
+                                                                             : Qt::AlignHCenter;
+    const QRectF band(left, bandTop, paperWidthMm / unit - left - right, bandHeight);
+    painter.drawText(band, int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine | Qt::TextDontClip,
+                     toQString(title.text));
 
-    double y = bandTop + bandHeight + toUnits(m_grid.printMargin(PrintMargin::HeaderGap));
+    double y = bandTop + bandHeight + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < std::min(ReportGrid::kHeadingRows, m_grid.rowCount()); ++r) {
-        paintRow(painter, r, y);
+        paintRow(painter, r, left, y);
         y += m_grid.rowHeight(r);
     }
     for (int r = rows.first; r <= rows.last; ++r) {
-        paintRow(painter, r, y);
+        paintRow(painter, r, left, y);
         y += m_grid.rowHeight(r);
     }
 }
 
-void ReportRenderer::paintRow(QPainter& painter, int row, double top) const
+void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top) const
 {
     const bool heading = row < ReportGrid::kHeadingRows;
-    double x = toUnits(m_grid.printMargin(PrintMargin::Left));
+    double x = left;
     for (int c = 0; c < m_grid.columnCount(); x += m_grid.columnWidth(c), ++c) {
         const std::optional<GridRange> merge = m_grid.mergeAt(row, c);
         if (merge && (merge->firstRow != row || merge->firstColumn != c))

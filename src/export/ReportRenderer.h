@@ -1,5 +1,6 @@
 // Paints a ReportGrid onto any paged device (printer, preview, PDF): the title in the header
-// band of every page, the table scaled to the page width, the heading row repeated on each page.
+// band of every page, the table scaled so that it fills the paper width between the side
+// margins, the heading row repeated on each page, rows never split across pages.
 #pragma once
 
 #include <vector>
@@ -16,15 +17,15 @@ public:
 
     Result render(QPagedPaintDevice& device) const;
 
-    // The grid rows after the heading rows that go on each page, for a page this many
-    // grid units high (the paper height in the scale where the table fits the paper width).
+    // The grid rows after the heading rows that go on each page, for paper of this size.
     struct PageRows { int first; int last; };
-    std::vector<PageRows> paginate(double pageHeight) const;
-    double pageWidth() const; // table width plus the side margins, in grid units
+    std::vector<PageRows> paginate(double paperWidthMm, double paperHeightMm) const;
 
 private:
-    void paintPage(QPainter& painter, PageRows rows) const;
-    void paintRow(QPainter& painter, int row, double top) const;
+    double millimetresPerUnit(double paperWidthMm) const;
+    double marginUnits(int kind, double mmPerUnit) const;
+    void paintPage(QPainter& painter, double paperWidthMm, PageRows rows) const;
+    void paintRow(QPainter& painter, int row, double left, double top) const;
 
     const ReportGrid& m_grid;
 };
