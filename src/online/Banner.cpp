@@ -1,5 +1,5 @@
-// The three banner files sit in a folder the site names with backslashes; curl sends a
-// backslash unchanged, and the site's server maps it to the folder, so the bytes stay as they are.
+// The site has always been asked for the three banner files with backslashes in their paths;
+// curl sends a backslash unchanged, so the requests keep exactly those bytes.
 #include "Banner.h"
 
 #include "MakerSite.h"
