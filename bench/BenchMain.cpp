@@ -1,0 +1,514 @@
+// orvanto-bench: times our operations on a generated product table next to a peer doing the
+// same work (SQLite, a bare Qt window), in one run, and checks that both sides produced the
+// same texts. Any failed check ends the run with exit code 1, so the smoke size is a real test.
+#include "BenchTable.h"
+#include "ReadCounter.h"
+#include "SqlitePeer.h"
+
+#include "Clock.h"
+#include "Conversions.h"
+#include "Dialogs.h"
+#include "ExportListToWorkbook.h"
+#include "Gbk.h"
+#include "ProductList.h"
+#include "ProductReport.h"
+#include "ProductSearch.h"
+#include "ProductTable.h"
+#include "RecordStore.h"
+#include "ReportGrid.h"
+#include "SalesDayFile.h"
+#include "SalesOutbound.h"
+#include "XlsWorkbook.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// ---- plumbing --------------------------------------------------------------------------
+
+class QuietDialogs : public Dialogs {
+public:
+    int informed = 0;
+    void inform(const std::string&, const std::string&, MessageIcon) override { ++informed; }
+    bool confirm(const std::string&, const std::string&) override { return true; }
+    std::string saveFileName(const std::string& initialName, const std::string&, const std::string&) override
+    {
+        return initialName;
+    }
+    void setWaitCursor(bool) override {}
+};
+
+class FixedClock : public Clock {
+public:
+    LocalDateTime now() const override { return {2026, 12, 13, 10, 30, 0}; }
+};
+
+class NoProgress : public ExportProgress {
+public:
+    void setMaximum(int) override {}
+    void setPosition(int) override {}
+};
+
+// The first `rows` rows of a list, for an export that fits one worksheet.
+class FirstRows : public ProductListAccess {
+public:
+    FirstRows(ProductListAccess& list, int rows) : list_(list), rows_(std::min(rows, list.rowCount())) {}
+    int rowCount() const override { return rows_; }
+    int columnCount() const override { return list_.columnCount(); }
+    std::string columnTitle(int column) const override { return list_.columnTitle(column); }
+    std::string cellText(int row, int column) const override { return row < rows_ ? list_.cellText(row, column) : std::string(); }
+    int32_t rowBookmark(int row) const override { return row < rows_ ? list_.rowBookmark(row) : 0; }
+    int selectedRow() const override { return list_.selectedRow(); }
+    void selectRow(int) override {}
+    void scrollToRow(int) override {}
+    void focusList() override {}
+    void reload() override {}
+    void setEditorOpen(bool) override {}
+
+private:
+    ProductListAccess& list_;
+    int rows_;
+};
+
+using Clock_ = std::chrono::steady_clock;
+
+double msSince(Clock_::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock_::now() - start).count();
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    const auto start = Clock_::now();
+    work();
+    return msSince(start);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int failures = 0;
+
+void check(bool ok, const std::string& what)
+{
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
+    }
+}
+
+// ---- the list's rows next to the peer's ------------------------------------------------
+
+PeerRows listRows(const ProductList& list)
+{
+    PeerRows rows;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        rows.bookmarks.push_back(list.rowBookmark(r));
+        for (int c = 0; c < list.columnCount(); ++c)
+            rows.cells.push_back(list.cellText(r, c));
+    }
+    return rows;
+}
+
+// Names the first difference, or gives an empty text.
+std::string firstDifference(const PeerRows& ours, const PeerRows& peer)
+{
+    if (ours.bookmarks.size() != peer.bookmarks.size())
+        return "row counts " + std::to_string(ours.bookmarks.size()) + " and " + std::to_string(peer.bookmarks.size());
+    if (ours.cells.size() != peer.cells.size())
+        return "cell counts differ";
+    for (size_t r = 0; r < ours.bookmarks.size(); ++r) {
+        if (ours.bookmarks[r] != peer.bookmarks[r])
+            return "bookmark of row " + std::to_string(r);
+        for (size_t c = 0; c < 6; ++c)
+            if (ours.cells[r * 6 + c] != peer.cells[r * 6 + c])
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" +
+                       gbkToUtf8(ours.cells[r * 6 + c]) + "\" vs \"" + gbkToUtf8(peer.cells[r * 6 + c]) + "\"";
+    }
+    return {};
+}
+
+// ---- start-up children -----------------------------------------------------------------
+
+struct ChildRun {
+    double ms = 0;
+    long maxRssKb = 0;
+    int status = -1;
+};
+
+ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    const auto start = Clock_::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return run;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.ms = msSince(start);
+    run.maxRssKb = usage.ru_maxrss;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// ---- the table of figures ----------------------------------------------------------------
+
+struct Line {
+    std::string name;      // script name; empty when the line has no peer
+    std::string what;
+    double ours = 0;
+    double peer = 0;       // 0: no peer
+    std::string peerName;
+    std::string unit = "ms";
+    std::string note;
+};
+
+std::string format(double value)
+{
+    char buffer[32];
+    if (value >= 100)
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    else if (value >= 10)
+        std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+void printTable(const std::vector<Line>& lines, int products, int runs, int startupRuns)
+{
+    std::printf("\norvanto-bench: %d products, medians of %d runs (start-up: %d runs)\n\n", products, runs, startupRuns);
+    std::printf("%-40s %10s %10s %9s  %-18s %s\n", "operation", "ours", "peer", "ours/peer", "peer", "note");
+    std::printf("%s\n", std::string(110, '-').c_str());
+    for (const Line& l : lines) {
+        const std::string ours = format(l.ours) + " " + l.unit;
+        const std::string peer = l.peer > 0 ? format(l.peer) + " " + l.unit : "-";
+        const std::string ratio = l.peer > 0 ? format(l.ours / l.peer) : "-";
+        std::printf("%-40s %10s %10s %9s  %-18s %s\n", l.what.c_str(), ours.c_str(), peer.c_str(), ratio.c_str(),
+                    l.peerName.c_str(), l.note.c_str());
+    }
+    std::printf("\n");
+}
+
+struct Options {
+    int products = 100000;
+    int runs = 7;
+    int startupRuns = 5;
+    bool smoke = false;
+};
+
+std::optional<Options> parse(int argc, char* argv[])
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--smoke") {
+            o.smoke = true;
+            o.products = 1000;
+            o.runs = 3;
+            o.startupRuns = 1;
+        } else if (a == "--products" && i + 1 < argc) {
+            o.products = std::atoi(argv[++i]);
+        } else if (a == "--runs" && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--startup-runs" && i + 1 < argc) {
+            o.startupRuns = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr,
+                         "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n");
+            return std::nullopt;
+        }
+    }
+    if (o.products < 100 || o.products > 100000) {
+        std::fprintf(stderr, "--products must lie in 100 .. 100000\n");
+        return std::nullopt;
+    }
+    return o;
+}
+
+// A day file of `lines` sales as the program writes them, replacing whatever was there.
+bool writeDayFile(const std::string& path, int lines)
+{
+    const std::string mark(FieldMark);
+    std::string content;
+    for (int i = 0; i < lines; ++i) {
+        if (i > 0)
+            content += "\r\n";
+        content += gbk("零售客户") + mark + gbk("海天酱油500ml - K") + std::to_string(10000 + i) + mark +
+                   gbk("12.5 元") + mark + "2" + mark + gbk("25 元") + mark + "\r\n";
+    }
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content.data(), qint64(content.size())) == qint64(content.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> parsed = parse(argc, argv);
+    if (!parsed)
+        return 2;
+    const Options o = *parsed;
+    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir temp;
+    const std::string runDirectory = temp.path().toStdString() + "/run";
+    QDir().mkpath(QString::fromStdString(runDirectory));
+
+    // ---- the table, twice ----------------------------------------------------------------
+    std::string error;
+    std::vector<BenchProduct> products = makeBenchProducts(o.products);
+    double writeMs = 0;
+    {
+        const auto start = Clock_::now();
+        if (!writeBenchTable(runDirectory, products, error)) {
+            std::fprintf(stderr, "table: %s\n", error.c_str());
+            return 1;
+        }
+        writeMs = msSince(start);
+    }
+    SqlitePeer peer;
+    if (!peer.create(temp.path().toStdString() + "/products.db", products, error)) {
+        std::fprintf(stderr, "sqlite: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "table of %d products written in %.0f ms\n", o.products, writeMs);
+
+    RecordStore store;
+    QuietDialogs dialogs;
+    openProductTable(runDirectory, store, dialogs);
+    check(dialogs.informed == 0 && store.RecordCount() == o.products, "the generated table opens");
+    ProductList list(store, dialogs);
+    list.createColumns();
+    ProductSearch search(store, list, dialogs);
+
+    std::vector<Line> lines;
+
+    // ---- reload --------------------------------------------------------------------------
+    {
+        std::vector<double> ours, theirs;
+        PeerRows peerRows;
+        int64_t readsPerReload = 0;
+        for (int r = 0; r < o.runs; ++r) {
+            const int64_t before = preadCalls();
+            ours.push_back(timeMs([&] { list.reload(); }));
+            readsPerReload = preadCalls() - before;
+            theirs.push_back(timeMs([&] { check(peer.reload(peerRows), "SQLite reload"); }));
+        }
+        const std::string diff = firstDifference(listRows(list), peerRows);
+        check(diff.empty(), "reload texts equal SQLite's: " + diff);
+        check(list.rowCount() == o.products && list.selectedRow() == 0, "reload lists every product, row 0 selected");
+        lines.push_back({"reload", "reload: table -> list rows", median(ours), median(theirs), "SQLite SELECT",
+                         "ms", std::to_string(readsPerReload) + " preads"});
+    }
+
+    // ---- search --------------------------------------------------------------------------
+    const std::string hitKey = "k12";  // item numbers K12xxx: 1 in 100
+    const std::string missKey = "q7z"; // in no name and no item number
+    {
+        const std::string plan = peer.searchPlan();
+        check(plan.find("SCAN") != std::string::npos && plan.find("INDEX") == std::string::npos,
+              "SQLite search scans the table (plan: " + plan + ")");
+        std::vector<double> ours, theirs;
+        PeerRows peerRows;
+        for (int r = 0; r < o.runs; ++r) {
+            list.reload();
+            ours.push_back(timeMs([&] { search.run(hitKey, [] {}); }));
+            theirs.push_back(timeMs([&] { check(peer.search(hitKey, peerRows), "SQLite search"); }));
+        }
+        const std::string diff = firstDifference(listRows(list), peerRows);
+        check(diff.empty(), "search result texts equal SQLite's: " + diff);
+        const int hits = list.rowCount();
+        check(hits > o.products / 200 && hits < o.products / 50, "the hit key matches about 1 %");
+        lines.push_back({"search_hit", "search \"" + hitKey + "\": scan + show hits", median(ours), median(theirs),
+                         "SQLite instr(lower)", "ms", std::to_string(hits) + " rows"});
+
+        ours.clear();
+        theirs.clear();
+        const int boxesBefore = dialogs.informed;
+        for (int r = 0; r < o.runs; ++r) {
+            ours.push_back(timeMs([&] { search.run(missKey, [] {}); }));
+            theirs.push_back(timeMs([&] { check(peer.search(missKey, peerRows), "SQLite search"); }));
+        }
+        check(peerRows.bookmarks.empty() && dialogs.informed - boxesBefore == o.runs && list.rowCount() == hits,
+              "the miss key matches nothing on both sides and leaves the list");
+        lines.push_back({"search_miss", "search \"" + missKey + "\": scan, no match", median(ours), median(theirs),
+                         "SQLite instr(lower)", "ms", "0 rows"});
+    }
+
+    // ---- bookmark lookups ----------------------------------------------------------------
+    {
+        list.reload();
+        std::vector<int32_t> bookmarks(static_cast<size_t>(o.products));
+        uint64_t state = 42;
+        for (int32_t& b : bookmarks) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            b = products[(state >> 33) % products.size()].bookmark;
+        }
+        bool found = true, peerFound = true;
+        int64_t reads = 0;
+        std::vector<double> ours, theirs;
+        for (int r = 0; r < o.runs; ++r) {
+            const int64_t before = preadCalls();
+            ours.push_back(timeMs([&] {
+                for (int32_t b : bookmarks)
+                    found = store.GoToBookmark(b) && found;
+            }));
+            reads = preadCalls() - before;
+            theirs.push_back(timeMs([&] {
+                for (int32_t b : bookmarks)
+                    peerFound = peer.lookup(b) && peerFound;
+            }));
+        }
+        check(found && peerFound, "every bookmark is found");
+        store.GoToBookmark(bookmarks.back());
+        check(store.GetBookmark() == bookmarks.back(), "GoToBookmark lands on its record");
+        char note[64];
+        std::snprintf(note, sizeof note, "%.1f preads per lookup", double(reads) / double(bookmarks.size()));
+        lines.push_back({"lookup", std::to_string(bookmarks.size()) + " random GoToBookmark", median(ours),
+                         median(theirs), "SQLite by key", "ms", note});
+    }
+
+    // ---- a sale --------------------------------------------------------------------------
+    {
+        FixedClock clock;
+        SalesDayFile dayFile(runDirectory, clock);
+        const std::string dayPath = runDirectory + "/" + dayFile.DayFileName();
+        std::vector<double> sales, appends;
+        const int row = o.products / 2;
+        for (int r = 0; r < o.runs; ++r) {
+            list.reload();
+            list.selectRow(row);
+            const int32_t stockBefore = TextToInteger(list.cellText(row, 4));
+            check(writeDayFile(dayPath, 1000), "day file written");
+            sales.push_back(timeMs([&] {
+                SalesOutbound sale(store, list, dayFile, dialogs);
+                sale.PrefillSale();
+                check(sale.ConfirmSale(), "sale confirmed");
+                sale.RestoreSelection();
+            }));
+            check(TextToInteger(list.cellText(row, 4)) == stockBefore - 1 && list.selectedRow() == row,
+                  "the sale lowers the stock shown by one and reselects its row");
+            check(ReadSalesDay(dayPath).size() == 1001, "the sale adds one line to a day of 1000");
+
+            check(writeDayFile(dayPath, 1000), "day file written");
+            appends.push_back(timeMs([&] {
+                dayFile.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1");
+            }));
+        }
+        lines.push_back({"", "sale end to end (day of 1000 lines)", median(sales), 0, "", "ms",
+                         "of which day-file append " + format(median(appends)) + " ms"});
+        lines.back().name = "sale";
+    }
+
+    // ---- export and report -----------------------------------------------------------------
+    {
+        list.reload();
+        NoProgress progress;
+        const std::string sheet = gbk("Orvanto软件");
+        const std::string xls = temp.path().toStdString() + "/export.xls";
+        std::vector<double> full, fitting, report;
+        bool fullWritten = false, fittingWritten = false;
+        FirstRows sheetRows(list, kXlsMaxRows - 1);
+        ReportGrid grid;
+        for (int r = 0; r < o.runs; ++r) {
+            QFile::remove(QString::fromStdString(xls));
+            full.push_back(timeMs([&] { fullWritten = ExportListToWorkbook(list, xls, sheet, progress); }));
+            QFile::remove(QString::fromStdString(xls));
+            fitting.push_back(timeMs([&] { fittingWritten = ExportListToWorkbook(sheetRows, xls, sheet, progress); }));
+            report.push_back(timeMs([&] { BuildProductReport(list, grid); }));
+        }
+        const bool fits = o.products + 1 <= kXlsMaxRows;
+        check(fullWritten == fits, "the full list is exported exactly when it fits one sheet");
+        check(fittingWritten && QFileInfo(QString::fromStdString(xls)).size() > 0, "a sheet-sized export is written");
+        check(grid.rowCount() == o.products + 2 && grid.cellText(o.products, 1) == list.cellText(o.products - 1, 1),
+              "the report grid holds every row and the summary");
+        lines.push_back({"", "export " + std::to_string(o.products) + " rows to .xls", median(full), 0, "", "ms",
+                         fullWritten ? "written" : "refused: a sheet holds 65536 rows"});
+        lines.push_back({"", "export " + std::to_string(sheetRows.rowCount()) + " rows to .xls", median(fitting), 0,
+                         "", "ms", "written"});
+        lines.push_back({"", "report grid of " + std::to_string(o.products) + " rows", median(report), 0, "", "ms", ""});
+    }
+
+    // ---- start-up ------------------------------------------------------------------------
+    double reloadMs = lines.front().ours;
+    {
+        const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+        const std::string mainProgram = dir + "/orvanto-bench-startup";
+        const std::string bareProgram = dir + "/orvanto-bench-bare";
+        std::vector<double> mainMs, bareMs, mainRss, bareRss;
+        for (int r = 0; r < o.startupRuns; ++r) {
+            const ChildRun bare = runChild(bareProgram, {});
+            const ChildRun real = runChild(mainProgram, {runDirectory});
+            check(bare.status == 0, "bare window child exits with 0 (status " + std::to_string(bare.status) + ")");
+            check(real.status == 0, "main window child exits with 0 (status " + std::to_string(real.status) + ")");
+            bareMs.push_back(bare.ms);
+            mainMs.push_back(real.ms);
+            bareRss.push_back(bare.maxRssKb / 1024.0);
+            mainRss.push_back(real.maxRssKb / 1024.0);
+        }
+        const double bare = median(bareMs);
+        char note[96];
+        std::snprintf(note, sizeof note, "limit 2 x (bare + reload) = %.0f ms", 2 * (bare + reloadMs));
+        lines.push_back({"startup_time", "start-up to first frame, to exit", median(mainMs), bare, "bare QWidget",
+                         "ms", note});
+        lines.push_back({"startup_rss", "start-up peak RSS", median(mainRss), median(bareRss), "bare QWidget", "MiB",
+                         "limit 1.5 x bare"});
+    }
+
+    printTable(lines, o.products, o.runs, o.startupRuns);
+    for (const Line& l : lines) {
+        if (l.name.empty())
+            continue;
+        if (l.peer > 0)
+            std::printf("ratio %s %.3f\n", l.name.c_str(), l.ours / l.peer);
+        else
+            std::printf("ms %s %.2f\n", l.name.c_str(), l.ours);
+    }
+    if (failures) {
+        std::fprintf(stderr, "%d check(s) failed\n", failures);
+        return 1;
+    }
+    std::printf("checks passed\n");
+    return 0;
+}
