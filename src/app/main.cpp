@@ -1,8 +1,10 @@
 // Process entry: one QApplication, one product table store, one MainWindow. Closing the
 // main window ends the program with exit code 0; every change was written when it was made.
+#include "ExportWindow.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
 #include "ProductEditorWindow.h"
+#include "ProductReportPreview.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
 #include "SalesOutboundWindow.h"
@@ -40,6 +42,12 @@ int main(int argc, char* argv[])
         SalesOutboundWindow::openModal(store, window.productList(), dialogs, runDirectory, &window);
     };
     hooks.openSalesRecords = [&] { SalesRecordsWindow::openModal(dialogs, runDirectory, &window); };
+    hooks.openExport = [&] {
+        ExportWindow exportWindow(window.productList(), dialogs, &window);
+        exportWindow.exec();
+    };
+    ProductReportPreview report(window.productList(), dialogs, &window);
+    hooks.printReport = [&] { report.exec(); };
     OnlineServices online(dialogs);
     online.installHooks(hooks, [&window] { return &window; }, [&window] { return window.bannerPicture(); });
 
