@@ -38,6 +38,13 @@ def sst_layout(stream):
             chunk, pos = chunk + 1, 0
         cch, flags = struct.unpack_from('<HB', chunks[chunk], pos)
         pos += 3
+        runs = ext = 0
+        if flags & 8:
+            runs = struct.unpack_from('<H', chunks[chunk], pos)[0]
+            pos += 2
+        if flags & 4:
+            ext = struct.unpack_from('<I', chunks[chunk], pos)[0]
+            pos += 4
         width = 2 if flags & 1 else 1
         left = cch
         while True:
@@ -48,6 +55,13 @@ def sst_layout(stream):
                 break
             chunk, pos, split = chunk + 1, 1, split + 1
             width = 2 if chunks[chunk][0] & 1 else 1
+        extra = 4 * runs + ext  # formatting runs and phonetic data, which we never write
+        while extra:
+            take = min(extra, len(chunks[chunk]) - pos)
+            pos += take
+            extra -= take
+            if extra:
+                chunk, pos = chunk + 1, 0
     return len(chunks) - 1, split
 
 
