@@ -13,7 +13,7 @@ ExportAction::ExportAction(const ProductListAccess& list, Dialogs& dialogs, Expo
 
 std::string ExportAction::initialFileName()
 {
-    return gbk("Orvanto商品报表.xls");
+    return "Orvanto商品报表.xls";
 }
 
 std::string ExportAction::sheetName()

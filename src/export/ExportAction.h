@@ -16,7 +16,7 @@ public:
 
     Outcome startExport();
 
-    static std::string initialFileName(); // GBK "Orvanto商品报表.xls"
+    static std::string initialFileName(); // a file name, so UTF-8 like every path: "Orvanto商品报表.xls"
     static std::string sheetName();       // GBK "Orvanto软件"
 
 private:

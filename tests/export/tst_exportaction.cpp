@@ -84,9 +84,8 @@ void TestExportAction::emptyListAsksNothing()
 
 void TestExportAction::noPathChosen_data()
 {
-    QTest::addColumn<QByteArray>("answer"); // what the dialog hands back, GBK
-    QTest::newRow("cancelled: the initial name comes back")
-        << QByteArray::fromStdString(gbk("Orvanto商品报表.xls"));
+    QTest::addColumn<QByteArray>("answer"); // what the dialog hands back, a UTF-8 path
+    QTest::newRow("cancelled: the initial name comes back") << QByteArray("Orvanto商品报表.xls");
     QTest::newRow("empty name") << QByteArray();
 }
 
@@ -103,7 +102,7 @@ void TestExportAction::noPathChosen()
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
     QCOMPARE(dialogs.saveRequests.size(), size_t(1));
-    QCOMPARE(dialogs.saveRequests[0].initialName, gbk("Orvanto商品报表.xls"));
+    QCOMPARE(dialogs.saveRequests[0].initialName, std::string("Orvanto商品报表.xls"));
     QCOMPARE(dialogs.saveRequests[0].filterText, gbk("EXCEL表格文件（*.xls）"));
     QCOMPARE(dialogs.saveRequests[0].defaultExtension, std::string("xls"));
     QCOMPARE(dialogs.boxes.size(), size_t(1));
