@@ -161,32 +161,111 @@ struct ChildRun {
     int status = -1;
 };
 
-ChildRun runChild(const std::string& program, const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    ChildRun run;
-    const auto start = Clock_::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execve(program.c_str(), argv.data(), environ);
-        ::_exit(127);
+// Linux hands a child the peak RSS of the memory it was forked from (the mm replaced by
+// execve counts towards ru_maxrss), so children are started by a launcher forked while this
+// process is still small; it reports each child's wall time, ru_maxrss and exit status.
+class Launcher {
+public:
+    void start()
+    {
+        int requests[2], replies[2];
+        if (::pipe(requests) != 0 || ::pipe(replies) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(requests[1]);
+            ::close(replies[0]);
+            serve(requests[0], replies[1]);
+            ::_exit(0);
+        }
+        ::close(requests[0]);
+        ::close(replies[1]);
+        out_ = requests[1];
+        in_ = replies[0];
     }
-    if (pid < 0)
-        return run;
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.ms = msSince(start);
-    run.maxRssKb = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+    ~Launcher()
+    {
+        if (out_ >= 0)
+            ::close(out_);
+        if (in_ >= 0)
+            ::close(in_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+
+    // arguments[0] is the program.
+    ChildRun run(const std::vector<std::string>& arguments)
+    {
+        ChildRun result;
+        std::string request;
+        for (const std::string& a : arguments)
+            request += a + '\0';
+        const uint32_t size = static_cast<uint32_t>(request.size());
+        if (out_ < 0 || !writeAll(out_, &size, sizeof size) || !writeAll(out_, request.data(), size)
+            || !readAll(in_, &result, sizeof result))
+            return ChildRun{};
+        return result;
+    }
+
+private:
+    static bool writeAll(int fd, const void* data, size_t n)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (n > 0) {
+            const ssize_t w = ::write(fd, p, n);
+            if (w <= 0)
+                return false;
+            p += w;
+            n -= static_cast<size_t>(w);
+        }
+        return true;
+    }
+    static bool readAll(int fd, void* data, size_t n)
+    {
+        char* p = static_cast<char*>(data);
+        while (n > 0) {
+            const ssize_t r = ::read(fd, p, n);
+            if (r <= 0)
+                return false;
+            p += r;
+            n -= static_cast<size_t>(r);
+        }
+        return true;
+    }
+    static void serve(int in, int out)
+    {
+        uint32_t size = 0;
+        while (readAll(in, &size, sizeof size)) {
+            std::string request(size, '\0');
+            if (!readAll(in, request.data(), size))
+                return;
+            std::vector<char*> argv;
+            for (size_t i = 0; i < request.size(); i += std::strlen(request.data() + i) + 1)
+                argv.push_back(request.data() + i);
+            argv.push_back(nullptr);
+            ChildRun run;
+            const auto start = Clock_::now();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execve(argv[0], argv.data(), environ);
+                ::_exit(127);
+            }
+            int status = 0;
+            struct rusage usage {};
+            if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+                run.ms = msSince(start);
+                run.maxRssKb = usage.ru_maxrss;
+                run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (!writeAll(out, &run, sizeof run))
+                return;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int in_ = -1;
+};
 
 // ---- the table of figures ----------------------------------------------------------------
 
@@ -228,6 +307,7 @@ void printTable(const std::vector<Line>& lines, int products, int runs, int star
 }
 
 struct Options {
+    std::string only; // one section, or all
     int products = 100000;
     int runs = 7;
     int startupRuns = 5;
@@ -246,13 +326,16 @@ std::optional<Options> parse(int argc, char* argv[])
             o.startupRuns = 1;
         } else if (a == "--products" && i + 1 < argc) {
             o.products = std::atoi(argv[++i]);
+        } else if (a == "--only" && i + 1 < argc) {
+            o.only = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--startup-runs" && i + 1 < argc) {
             o.startupRuns = std::max(1, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr,
-                         "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n");
+                         "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n"
+                         "                     [--only reload|search|lookup|sale|export|startup]\n");
             return std::nullopt;
         }
     }
@@ -283,13 +366,16 @@ bool writeDayFile(const std::string& path, int lines)
 
 int main(int argc, char* argv[])
 {
+    // Before anything grows: children inherit the launcher's size, not this process's.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Launcher launcher;
+    launcher.start();
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = parse(argc, argv);
     if (!parsed)
         return 2;
     const Options o = *parsed;
-    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QTemporaryDir temp;
     const std::string runDirectory = temp.path().toStdString() + "/run";
@@ -323,9 +409,11 @@ int main(int argc, char* argv[])
     ProductSearch search(store, list, dialogs);
 
     std::vector<Line> lines;
+    auto wanted = [&o](const char* section) { return o.only.empty() || o.only == section; };
+    double reloadMs = 0;
 
     // ---- reload --------------------------------------------------------------------------
-    {
+    if (wanted("reload") || wanted("startup")) {
         std::vector<double> ours, theirs;
         PeerRows peerRows;
         int64_t readsPerReload = 0;
@@ -338,14 +426,16 @@ int main(int argc, char* argv[])
         const std::string diff = firstDifference(listRows(list), peerRows);
         check(diff.empty(), "reload texts equal SQLite's: " + diff);
         check(list.rowCount() == o.products && list.selectedRow() == 0, "reload lists every product, row 0 selected");
-        lines.push_back({"reload", "reload: table -> list rows", median(ours), median(theirs), "SQLite SELECT",
-                         "ms", std::to_string(readsPerReload) + " preads"});
+        reloadMs = median(ours);
+        if (wanted("reload"))
+            lines.push_back({"reload", "reload: table -> list rows", reloadMs, median(theirs), "SQLite SELECT",
+                             "ms", std::to_string(readsPerReload) + " preads"});
     }
 
     // ---- search --------------------------------------------------------------------------
     const std::string hitKey = "k12";  // item numbers K12xxx: 1 in 100
     const std::string missKey = "q7z"; // in no name and no item number
-    {
+    if (wanted("search")) {
         const std::string plan = peer.searchPlan();
         check(plan.find("SCAN") != std::string::npos && plan.find("INDEX") == std::string::npos,
               "SQLite search scans the table (plan: " + plan + ")");
@@ -377,7 +467,7 @@ int main(int argc, char* argv[])
     }
 
     // ---- bookmark lookups ----------------------------------------------------------------
-    {
+    if (wanted("lookup")) {
         list.reload();
         std::vector<int32_t> bookmarks(static_cast<size_t>(o.products));
         uint64_t state = 42;
@@ -410,7 +500,7 @@ int main(int argc, char* argv[])
     }
 
     // ---- a sale --------------------------------------------------------------------------
-    {
+    if (wanted("sale")) {
         FixedClock clock;
         SalesDayFile dayFile(runDirectory, clock);
         const std::string dayPath = runDirectory + "/" + dayFile.DayFileName();
@@ -442,7 +532,7 @@ int main(int argc, char* argv[])
     }
 
     // ---- export and report -----------------------------------------------------------------
-    {
+    if (wanted("export")) {
         list.reload();
         NoProgress progress;
         const std::string sheet = gbk("Orvanto软件");
@@ -471,15 +561,14 @@ int main(int argc, char* argv[])
     }
 
     // ---- start-up ------------------------------------------------------------------------
-    double reloadMs = lines.front().ours;
-    {
+    if (wanted("startup")) {
         const std::string dir = QCoreApplication::applicationDirPath().toStdString();
         const std::string mainProgram = dir + "/orvanto-bench-startup";
         const std::string bareProgram = dir + "/orvanto-bench-bare";
         std::vector<double> mainMs, bareMs, mainRss, bareRss;
         for (int r = 0; r < o.startupRuns; ++r) {
-            const ChildRun bare = runChild(bareProgram, {});
-            const ChildRun real = runChild(mainProgram, {runDirectory});
+            const ChildRun bare = launcher.run({bareProgram});
+            const ChildRun real = launcher.run({mainProgram, runDirectory});
             check(bare.status == 0, "bare window child exits with 0 (status " + std::to_string(bare.status) + ")");
             check(real.status == 0, "main window child exits with 0 (status " + std::to_string(real.status) + ")");
             bareMs.push_back(bare.ms);

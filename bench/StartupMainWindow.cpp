@@ -1,7 +1,10 @@
 // Start-up child: the program's own start (as its entry does) over the run directory given as
 // argv[1], ending right after the product list has painted its first frame with rows in it.
+#include "ExportWindow.h"
 #include "MainWindow.h"
+#include "OnlineServices.h"
 #include "ProductEditorWindow.h"
+#include "ProductReportPreview.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
 #include "SalesOutboundWindow.h"
@@ -42,6 +45,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
@@ -65,6 +69,14 @@ int main(int argc, char* argv[])
         SalesOutboundWindow::openModal(store, window.productList(), dialogs, runDirectory, &window);
     };
     hooks.openSalesRecords = [&] { SalesRecordsWindow::openModal(dialogs, runDirectory, &window); };
+    hooks.openExport = [&] {
+        ExportWindow exportWindow(window.productList(), dialogs, &window);
+        exportWindow.exec();
+    };
+    ProductReportPreview report(window.productList(), dialogs, &window);
+    hooks.printReport = [&] { report.exec(); };
+    OnlineServices online(dialogs);
+    online.installHooks(hooks, [&window] { return &window; }, [&window] { return window.bannerPicture(); });
 
     auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("ProductList"));
     if (!list)
