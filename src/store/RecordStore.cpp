@@ -9,6 +9,7 @@
 #include "ErrorCodes.h"
 #include "FileLocks.h"
 #include "Gbk.h"
+#include "StoreFileCalls.h"
 #include "TableFile.h"
 
 #include <QString>
@@ -442,7 +443,7 @@ FieldValue RecordStore::ReadField(int field)
     const ssize_t r = ReadAt(t.fd, buffer, static_cast<size_t>(f.size), start + f.offset);
     if (r != f.size) {
         struct stat st {};
-        const bool beyond = r >= 0 && ::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
+        const bool beyond = r >= 0 && storeio::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
         lastError_ = beyond ? StoreError::SeekFailed : StoreError::FieldReadFailed;
         return EmptyFieldValue(f);
     }

@@ -4,6 +4,7 @@
 #include "TableFile.h"
 
 #include "ErrorCodes.h"
+#include "StoreFileCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,7 +67,7 @@ ssize_t ReadAt(int fd, void* buffer, size_t n, int64_t offset)
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < n) {
-        ssize_t r = ::pread(fd, out + done, n - done, static_cast<off_t>(offset + int64_t(done)));
+        ssize_t r = storeio::pread(fd, out + done, n - done, static_cast<off_t>(offset + int64_t(done)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,7 +85,7 @@ int WriteAt(int fd, const void* buffer, size_t n, int64_t offset)
     size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < n) {
-        ssize_t r = ::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + int64_t(done)));
+        ssize_t r = storeio::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + int64_t(done)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -124,7 +125,7 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
 
     // 4. The field catalogue can be read in full.
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (storeio::fstat(fd, &st) != 0)
         return StoreError::OpenFailed;
     char countBytes[4];
     r = ReadAt(fd, countBytes, 4, kFieldCountOffset);
@@ -181,7 +182,7 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
             return code;
     }
     const int64_t wanted = dataStart + int64_t(recordCount) * recordLength;
-    if (fileSize != wanted && ::ftruncate(fd, static_cast<off_t>(wanted)) != 0)
+    if (fileSize != wanted && storeio::ftruncate(fd, static_cast<off_t>(wanted)) != 0)
         return OsErrorCode(errno, OsCall::File);
 
     layout.recordLength = recordLength;
@@ -240,7 +241,7 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, Compact
     StoreI32(countBytes, static_cast<int32_t>(written));
     if (int code = WriteAt(fd, countBytes, 4, kRecordCountOffset))
         return code;
-    if (::ftruncate(fd, static_cast<off_t>(layout.dataStart + written * length)) != 0)
+    if (storeio::ftruncate(fd, static_cast<off_t>(layout.dataStart + written * length)) != 0)
         return OsErrorCode(errno, OsCall::File);
     return StoreError::None;
 }
