@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +193,54 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
     return StoreError::None;
 }
 
+namespace {
+
+// Which of the counted slots a compaction keeps. Marked slots go. So does every slot whose |id|
+// occurs again further on: ids only repeat where an earlier compaction was cut off after moving
+// slots forward, and then the later copy is the untouched original while the earlier one may be
+// the torn end of the interrupted write.
+int SlotsToKeep(int fd, const TableLayout& layout, int32_t recordCount, int64_t chunkSlots, std::string& buffer,
+                std::vector<char>& keep, int64_t& duplicates)
+{
+    const int64_t length = layout.recordLength;
+    std::vector<int32_t> ids;
+    try {
+        ids.reserve(static_cast<size_t>(recordCount));
+    } catch (const std::bad_alloc&) {
+        return StoreError::OutOfMemory;
+    }
+    bool increasing = true;
+    int64_t previous = 0;
+    for (int64_t first = 0; first < recordCount; first += chunkSlots) {
+        const int64_t n = std::min<int64_t>(chunkSlots, recordCount - first);
+        const int64_t bytes = n * length;
+        if (ReadAt(fd, buffer.data(), static_cast<size_t>(bytes), layout.dataStart + first * length) != bytes)
+            return StoreError::RecordReadFailed;
+        for (int64_t j = 0; j < n; ++j) {
+            const int32_t id = LoadI32(buffer.data() + j * length);
+            const int64_t magnitude = std::abs(int64_t(id));
+            increasing = increasing && magnitude > previous;
+            previous = magnitude;
+            ids.push_back(id);
+        }
+    }
+    try {
+        keep.assign(ids.size(), 0);
+        std::unordered_set<int64_t> later; // |ids| seen further on, filled only when ids repeat
+        for (size_t i = ids.size(); i-- > 0;) {
+            const int64_t magnitude = std::abs(int64_t(ids[i]));
+            const bool repeated = !increasing && !later.insert(magnitude).second;
+            keep[i] = ids[i] > 0 && !repeated;
+            duplicates += ids[i] > 0 && repeated;
+        }
+    } catch (const std::bad_alloc&) {
+        return StoreError::OutOfMemory;
+    }
+    return StoreError::None;
+}
+
+} // namespace
+
 int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, CompactStats* stats)
 {
     CompactStats local;
@@ -204,6 +254,9 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, Compact
     } catch (const std::bad_alloc&) {
         return StoreError::OutOfMemory;
     }
+    std::vector<char> keep;
+    if (int code = SlotsToKeep(fd, layout, recordCount, chunkSlots, buffer, keep, done.duplicates))
+        return code;
 
     int64_t written = 0; // slots kept so far: the running write position
     bool dropped = false;
@@ -216,7 +269,7 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, Compact
         int64_t kept = 0;
         for (int64_t j = 0; j < n; ++j) {
             const char* slot = buffer.data() + j * length;
-            if (LoadI32(slot) < 0) {
+            if (!keep[static_cast<size_t>(first + j)]) {
                 dropped = true;
                 ++done.dropped;
                 continue;

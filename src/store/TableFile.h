@@ -63,15 +63,18 @@ int WriteAt(int fd, const void* buffer, size_t n, int64_t offset);
 // The caller holds the whole-file lock. Returns 0 or −21, −22, −23, −45, −78 or an OS code.
 int CheckAndRepairTable(int fd, TableLayout& layout);
 
-// What a compaction did, for tests: chunks read, the first slot index written (-1 if none)
-// and the slots dropped.
+// What a compaction did, for tests: chunks read while moving slots (the scan of the ids before
+// it not counted), the first slot index written (-1 if none), the slots dropped, and of those the
+// live copies left twice by an earlier compaction that was cut off.
 struct CompactStats {
     int64_t chunksRead = 0;
     int64_t firstSlotWritten = -1;
     int64_t dropped = 0;
+    int64_t duplicates = 0;
 };
 
-// Compaction over `recordCount` slots; the caller holds the whole-file lock.
+// Compaction over `recordCount` slots; the caller holds the whole-file lock. A compaction that
+// failed part-way leaves every record at least once; the next one finishes it.
 // Returns 0 or −45, −62 or an OS code.
 int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, CompactStats* stats = nullptr);
 
