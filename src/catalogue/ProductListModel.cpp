@@ -13,7 +13,7 @@ namespace {
 constexpr int kPriceField = 3;
 }
 
-ProductListModel::ProductListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ProductListModel::ProductListModel(QObject* parent) : QAbstractTableModel(parent), yuan_(gbk(" 元")) {}
 
 void ProductListModel::createColumns(RecordStore& store)
 {
@@ -23,64 +23,69 @@ void ProductListModel::createColumns(RecordStore& store)
         titles.push_back(store.FieldName(field));
     beginResetModel();
     titles_ = std::move(titles);
-    cells_.clear();
-    bookmarks_.clear();
+    rows_ = Rows();
     endResetModel();
 }
 
-void ProductListModel::appendRow(const RecordRef& record, std::vector<std::string>& cells,
-                                 std::vector<int32_t>& bookmarks) const
+void ProductListModel::appendRow(const RecordRef& record, Rows& rows) const
 {
-    static const std::string yuan = gbk(" 元");
-    bookmarks.push_back(record.bookmark());
+    rows.bookmarks.push_back(record.bookmark());
     const int fields = static_cast<int>(titles_.size());
     for (int field = 1; field <= fields; ++field) {
-        std::string text = ValueToText(record.field(field));
+        const FieldValue value = record.field(field);
+        if (value.kind == ValueKind::Text) {
+            // As ValueToText gives it, without the temporary copy.
+            rows.text.append(value.bytes, 0, value.bytes.find('\0'));
+        } else {
+            rows.text += ValueToText(value);
+        }
         if (field == kPriceField)
-            text += yuan;
-        cells.push_back(std::move(text));
+            rows.text += yuan_;
+        rows.ends.push_back(static_cast<uint32_t>(rows.text.size()));
     }
 }
 
-void ProductListModel::replaceRows(std::vector<std::string> cells, std::vector<int32_t> bookmarks)
+void ProductListModel::replaceRows(Rows rows)
 {
     beginResetModel();
-    cells_ = std::move(cells);
-    bookmarks_ = std::move(bookmarks);
+    rows_ = std::move(rows);
     endResetModel();
 }
 
 void ProductListModel::loadAll(RecordStore& store)
 {
-    std::vector<std::string> cells;
-    std::vector<int32_t> bookmarks;
-    const int expected = std::max(0, store.RecordCount());
-    cells.reserve(static_cast<size_t>(expected) * titles_.size());
-    bookmarks.reserve(expected);
-    scanRecords(store, [&](int, const RecordRef& record) { appendRow(record, cells, bookmarks); });
-    replaceRows(std::move(cells), std::move(bookmarks));
+    Rows rows;
+    const size_t expected = static_cast<size_t>(std::max(0, store.RecordCount()));
+    rows.ends.reserve(expected * titles_.size());
+    rows.bookmarks.reserve(expected);
+    // An upper bound on the shown texts; pages never written are never mapped in, and one
+    // buffer that does not grow is never held twice while it is copied.
+    rows.text.reserve(expected * (static_cast<size_t>(std::max(0, store.RecordLength())) + 32 * titles_.size()));
+    scanRecords(store, [&](int, const RecordRef& record) { appendRow(record, rows); });
+    replaceRows(std::move(rows));
 }
 
 void ProductListModel::loadPositions(RecordStore& store, const std::vector<int>& positions)
 {
-    std::vector<std::string> cells;
-    std::vector<int32_t> bookmarks;
+    Rows rows;
     for (int position : positions) {
         store.GoToRecord(position);
-        appendRow(RecordRef(store, nullptr), cells, bookmarks);
+        appendRow(RecordRef(store, nullptr), rows);
     }
-    replaceRows(std::move(cells), std::move(bookmarks));
+    replaceRows(std::move(rows));
 }
 
 void ProductListModel::appendCurrentRecord(RecordStore& store)
 {
-    std::vector<std::string> cells;
-    std::vector<int32_t> bookmarks;
-    appendRow(RecordRef(store, nullptr), cells, bookmarks);
+    Rows one;
+    appendRow(RecordRef(store, nullptr), one);
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    cells_.insert(cells_.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
-    bookmarks_.push_back(bookmarks.front());
+    const size_t offset = rows_.text.size();
+    rows_.text += one.text;
+    for (uint32_t end : one.ends)
+        rows_.ends.push_back(static_cast<uint32_t>(offset + end));
+    rows_.bookmarks.push_back(one.bookmarks.front());
     endInsertRows();
 }
 
@@ -93,17 +98,19 @@ std::string ProductListModel::cellText(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return cells_[static_cast<size_t>(row) * titles_.size() + column];
+    const size_t cell = static_cast<size_t>(row) * titles_.size() + static_cast<size_t>(column);
+    const size_t begin = cell == 0 ? 0 : rows_.ends[cell - 1];
+    return rows_.text.substr(begin, rows_.ends[cell] - begin);
 }
 
 int32_t ProductListModel::rowBookmark(int row) const
 {
-    return row >= 0 && row < rowCount() ? bookmarks_[row] : 0;
+    return row >= 0 && row < rowCount() ? rows_.bookmarks[row] : 0;
 }
 
 int ProductListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(bookmarks_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.bookmarks.size());
 }
 
 int ProductListModel::columnCount(const QModelIndex& parent) const

@@ -1,6 +1,6 @@
 // The rows of the product list: per row one GBK text per column and the record's Bookmark.
-// Texts stay GBK bytes here and become QStrings only when a view asks for them, so a reload
-// of a large table costs one string per cell and nothing per visible widget.
+// Texts stay GBK bytes in one buffer and become QStrings only when a view asks for them, so a
+// reload of a large table allocates no object per cell and nothing per visible widget.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -39,10 +39,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    void appendRow(const RecordRef& record, std::vector<std::string>& cells, std::vector<int32_t>& bookmarks) const;
-    void replaceRows(std::vector<std::string> cells, std::vector<int32_t> bookmarks);
+    // Cell texts back to back; cell i (row-major) ends at ends[i] and starts where cell i-1 ends.
+    struct Rows {
+        std::string text;
+        std::vector<uint32_t> ends; // 32 bits: a list that needs more would not fit in memory anyway
+        std::vector<int32_t> bookmarks;
+    };
+    void appendRow(const RecordRef& record, Rows& rows) const;
+    void replaceRows(Rows rows);
 
     std::vector<std::string> titles_;
-    std::vector<std::string> cells_; // row-major, titles_.size() per row
-    std::vector<int32_t> bookmarks_;
+    Rows rows_;
+    std::string yuan_; // " 元" after the unit price, as GBK
 };
