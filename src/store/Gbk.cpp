@@ -23,14 +23,28 @@ bool isGbkTrail(unsigned char c)
     return c >= 0x40 && c <= 0xFE && c != 0x7F;
 }
 
+// Closed when its thread ends: every thread that converted would otherwise leak its descriptors.
+struct DescriptorCache {
+    std::map<std::pair<std::string, std::string>, iconv_t> open;
+    DescriptorCache() = default;
+    DescriptorCache(const DescriptorCache&) = delete;
+    DescriptorCache& operator=(const DescriptorCache&) = delete;
+    ~DescriptorCache()
+    {
+        for (auto& entry : open)
+            if (entry.second != reinterpret_cast<iconv_t>(-1))
+                iconv_close(entry.second);
+    }
+};
+
 // One descriptor per direction and thread: opening one costs more than most conversions.
 iconv_t descriptor(const char* to, const char* from)
 {
-    thread_local std::map<std::pair<std::string, std::string>, iconv_t> cache;
+    thread_local DescriptorCache cache;
     auto key = std::make_pair(std::string(to), std::string(from));
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, iconv_open(to, from)).first;
+    auto it = cache.open.find(key);
+    if (it == cache.open.end())
+        it = cache.open.emplace(key, iconv_open(to, from)).first;
     if (it->second != reinterpret_cast<iconv_t>(-1)) // a failed open must not be used, not even to reset
         iconv(it->second, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     return it->second;

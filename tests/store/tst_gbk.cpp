@@ -5,6 +5,10 @@
 #include <QString>
 #include <QTest>
 
+#include <malloc.h>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray bytes(const std::string& s)
@@ -29,6 +33,7 @@ private slots:
     void toUtf8();
     void gb18030_data();
     void gb18030();
+    void threadsReleaseTheirConverters();
 };
 
 void TestGbk::knownBytes()
@@ -130,6 +135,32 @@ void TestGbk::gb18030()
     QFETCH(QByteArray, utf8);
     QFETCH(QByteArray, gb18030);
     QCOMPARE(bytes(utf8ToGb18030(utf8.toStdString())), gb18030);
+}
+
+// Each thread keeps its own iconv descriptors; they must go when the thread ends, or every
+// short-lived thread that showed a text leaks about 32 KB per direction.
+void TestGbk::threadsReleaseTheirConverters()
+{
+    auto convertAll = [] {
+        const std::string text = gbk("测试商品");
+        (void)toQString(text);
+        (void)fromQString(QStringLiteral("库存"));
+        (void)utf8ToGb18030("新版本");
+    };
+    std::thread(convertAll).join(); // loads the character-set modules once, outside the count
+
+    const size_t before = mallinfo2().uordblks;
+    for (int round = 0; round < 16; ++round) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back(convertAll);
+        for (auto& t : threads)
+            t.join();
+    }
+    const size_t after = mallinfo2().uordblks;
+    // 64 leaking threads would hold several megabytes; a clean run stays near zero.
+    QVERIFY2(after < before + 512 * 1024,
+             qPrintable(QStringLiteral("heap grew by %1 bytes").arg(qint64(after) - qint64(before))));
 }
 
 QTEST_GUILESS_MAIN(TestGbk)
