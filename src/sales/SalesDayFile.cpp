@@ -179,6 +179,17 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
     return true;
 }
 
+bool DeleteSalesDay(const std::string& runDirectory, const std::string& name)
+{
+    DirectoryLock lock(runDirectory);
+    const std::string path = runDirectory + "/" + name;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (lock.fd() >= 0)
+        ::fsync(lock.fd()); // the removal survives a power cut
+    return true;
+}
+
 std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path)
 {
     std::vector<std::vector<std::string>> lines;

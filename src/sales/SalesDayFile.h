@@ -48,6 +48,11 @@ private:
     DayFileIo io_;
 };
 
+// Removes the day file `name` (e.g. 2016-05-01.jl) from the run directory under the same lock
+// as appends, so an append of another running copy cannot put the deleted day back. False when
+// the file is still there.
+bool DeleteSalesDay(const std::string& runDirectory, const std::string& name);
+
 // The lines of one day file in file order, each split at the field marks; empty lines are
 // skipped. A missing or unreadable file gives no lines.
 std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path);

@@ -8,7 +8,6 @@
 #include "SalesDayFile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 
@@ -71,7 +70,7 @@ void SalesRecords::DeleteDay()
     if (!dialogs_.confirm(gbk("您确定要删除： ") + shown + gbk(" 的商品记录？"), gbk("删除记录：")))
         return;
     // A file that cannot be deleted simply stays listed; there is nothing more to tell the user.
-    QFile::remove(QString::fromStdString(runDirectory_ + "/" + selectedDay_));
+    DeleteSalesDay(runDirectory_, selectedDay_);
     ListDayFiles();
     ShowDay(selectedDay_);
 }
