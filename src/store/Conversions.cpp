@@ -54,6 +54,38 @@ void appendExponent(std::string& out, int exponent)
     out.append(digits, end);
 }
 
+// digits[0..used) with the first digit at 10^exponent, as "%.<precision>g" lays them out,
+// with a three-digit exponent.
+std::string writeDigits(bool negative, const char* digits, int used, int exponent, int precision)
+{
+    std::string out;
+    out.reserve(32);
+    if (negative)
+        out += '-';
+    if (exponent < -4 || exponent >= precision) {
+        out += digits[0];
+        if (used > 1) {
+            out += '.';
+            out.append(digits + 1, static_cast<size_t>(used - 1));
+        }
+        appendExponent(out, exponent);
+    } else if (exponent >= 0) {
+        const int integerDigits = exponent + 1;
+        out.append(digits, static_cast<size_t>(std::min(used, integerDigits)));
+        if (used < integerDigits)
+            out.append(static_cast<size_t>(integerDigits - used), '0');
+        if (used > integerDigits) {
+            out += '.';
+            out.append(digits + integerDigits, static_cast<size_t>(used - integerDigits));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out.append(digits, static_cast<size_t>(used));
+    }
+    return out;
+}
+
 // The value with at most `precision` significant digits, as "%.<precision>g" would write it
 // if ties went away from zero and the exponent always had three digits.
 std::string writeReal(double value, int precision)
@@ -105,38 +137,23 @@ std::string writeReal(double value, int precision)
     int used = precision;
     while (used > 1 && digits[used - 1] == '0')
         --used;
-
-    std::string out;
-    out.reserve(32);
-    if (value < 0)
-        out += '-';
-    if (exponent < -4 || exponent >= precision) {
-        out += digits[0];
-        if (used > 1) {
-            out += '.';
-            out.append(digits + 1, static_cast<size_t>(used - 1));
-        }
-        appendExponent(out, exponent);
-    } else if (exponent >= 0) {
-        const int integerDigits = exponent + 1;
-        out.append(digits, static_cast<size_t>(std::min(used, integerDigits)));
-        if (used < integerDigits)
-            out.append(static_cast<size_t>(integerDigits - used), '0');
-        if (used > integerDigits) {
-            out += '.';
-            out.append(digits + integerDigits, static_cast<size_t>(used - integerDigits));
-        }
-    } else {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out.append(digits, static_cast<size_t>(used));
-    }
-    return out;
+    return writeDigits(value < 0, digits, used, exponent, precision);
 }
 
 double pow10(int exponent)
 {
     return kPow10[std::clamp(exponent, 0, static_cast<int>(std::size(kPow10)) - 1)];
+}
+
+// r * 10^scale with r in 1 .. 10^6, written with six significant digits: r's own digits.
+std::string writeScaled(bool negative, int r, int scale)
+{
+    char digits[8];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, r).ptr - digits);
+    int used = std::min(count, 6);
+    while (used > 1 && digits[used - 1] == '0')
+        --used;
+    return writeDigits(negative, digits, used, count - 1 + scale, 6);
 }
 
 // Days since 30 December 1899 with the time of day as fraction, in the program's wording.
@@ -210,6 +227,10 @@ std::string FloatToText(float value)
     double r = std::floor(s);
     if (s - r >= 0.5)
         r += 1;
+    // Scaling r by an exact power of ten rounds once, far below its sixth digit, so writing
+    // the scaled value out again would give back r's digits: skip the exact expansion.
+    if (r >= 1 && r <= 1000000 && n - 5 >= -22 && n - 5 <= 22)
+        return writeScaled(std::signbit(value), static_cast<int>(r), n - 5);
     double rounded = n - 5 >= 0 ? r * pow10(n - 5) : r / pow10(5 - n);
     if (std::signbit(value))
         rounded = -rounded;
