@@ -59,7 +59,6 @@ void appendExponent(std::string& out, int exponent)
 std::string writeDigits(bool negative, const char* digits, int used, int exponent, int precision)
 {
     std::string out;
-    out.reserve(32);
     if (negative)
         out += '-';
     if (exponent < -4 || exponent >= precision) {
