@@ -18,5 +18,9 @@ void applyTheme()
     palette.setColor(QPalette::Text, QColor(33, 37, 41));
     palette.setColor(QPalette::WindowText, QColor(33, 37, 41));
     palette.setColor(QPalette::ButtonText, QColor(33, 37, 41));
+    // The colours above went to every colour group; a disabled button must still look disabled.
+    const QColor disabledText(150, 156, 163);
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
     QApplication::setPalette(palette);
 }
