@@ -291,9 +291,20 @@ std::string format(double value)
     return buffer;
 }
 
+// Other work on the machine stretches wall times, so the figures carry the load they ran under.
+std::string loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.size() >= 3 ? (fields[0] + " " + fields[1] + " " + fields[2]).toStdString() : "unknown";
+}
+
 void printTable(const std::vector<Line>& lines, int products, int runs, int startupRuns)
 {
-    std::printf("\norvanto-bench: %d products, medians of %d runs (start-up: %d runs)\n\n", products, runs, startupRuns);
+    std::printf("\norvanto-bench: %d products, medians of %d runs (start-up: %d runs), load average %s\n\n",
+                products, runs, startupRuns, loadAverage().c_str());
     std::printf("%-40s %10s %10s %9s  %-18s %s\n", "operation", "ours", "peer", "ours/peer", "peer", "note");
     std::printf("%s\n", std::string(110, '-').c_str());
     for (const Line& l : lines) {
@@ -307,7 +318,8 @@ void printTable(const std::vector<Line>& lines, int products, int runs, int star
 }
 
 struct Options {
-    std::string only; // one section, or all
+    std::string only;       // one section, or all
+    std::string writeTable; // only write the run directory there, for profiling the start-up child
     int products = 100000;
     int runs = 7;
     int startupRuns = 5;
@@ -326,6 +338,8 @@ std::optional<Options> parse(int argc, char* argv[])
             o.startupRuns = 1;
         } else if (a == "--products" && i + 1 < argc) {
             o.products = std::atoi(argv[++i]);
+        } else if (a == "--write-table" && i + 1 < argc) {
+            o.writeTable = argv[++i];
         } else if (a == "--only" && i + 1 < argc) {
             o.only = argv[++i];
         } else if (a == "--runs" && i + 1 < argc) {
@@ -335,7 +349,7 @@ std::optional<Options> parse(int argc, char* argv[])
         } else {
             std::fprintf(stderr,
                          "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n"
-                         "                     [--only reload|search|lookup|sale|export|startup]\n");
+                         "                     [--only reload|search|lookup|sale|export|startup] [--write-table DIR]\n");
             return std::nullopt;
         }
     }
@@ -378,7 +392,7 @@ int main(int argc, char* argv[])
     const Options o = *parsed;
 
     QTemporaryDir temp;
-    const std::string runDirectory = temp.path().toStdString() + "/run";
+    const std::string runDirectory = o.writeTable.empty() ? temp.path().toStdString() + "/run" : o.writeTable;
     QDir().mkpath(QString::fromStdString(runDirectory));
 
     // ---- the table, twice ----------------------------------------------------------------
@@ -393,6 +407,8 @@ int main(int argc, char* argv[])
         }
         writeMs = msSince(start);
     }
+    if (!o.writeTable.empty())
+        return 0;
     SqlitePeer peer;
     if (!peer.create(temp.path().toStdString() + "/products.db", products, error)) {
         std::fprintf(stderr, "sqlite: %s\n", error.c_str());
