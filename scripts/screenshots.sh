@@ -34,7 +34,9 @@ cleanup() {
 trap cleanup EXIT
 
 export LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING QT_FONT_DPI
+# ORVANTO_SHOT_SCALE=1.5 takes every picture at that scale instead (on a larger screen).
+first_scale=${ORVANTO_SHOT_SCALE:-}
 
 # start_display WIDTHxHEIGHT: a fresh Xvfb (free display number chosen by the server) plus openbox.
 start_display() {
@@ -95,11 +97,13 @@ wait_gone() {
   exit 1
 }
 
-# click WINDOW X Y: left click at a place of the window's client area.
+# click WINDOW X Y: left click at a place of the window's client area, given in the
+# program's own (unscaled) pixels.
 click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
+  xdotool mousemove --window "$1" "$(scaled "$2")" "$(scaled "$3")" click 1
   sleep 0.5
 }
+scaled() { awk -v v="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", v * s + 0.5 }'; }
 
 # key WINDOW KEY...: keys to the focused widget of the window (activated first).
 key() {
@@ -130,7 +134,12 @@ shot() {
 SALES_OUTBOUND="49 74" SALES_RECORDS="143 74" PRINT_REPORT="331 74" MODIFY_PRODUCT="425 74"
 EXPORT="613 74" ABOUT="703 74"
 
-start_display 1280x1024
+if [ -n "$first_scale" ]; then
+  export QT_SCALE_FACTOR=$first_scale
+  start_display 2400x1700
+else
+  start_display 1280x1024
+fi
 start_program
 shot "$main" main-window
 # The record buttons follow the list's current row; move it once so that they are enabled
@@ -191,7 +200,7 @@ key "$about" Escape
 wait_gone "$about"
 
 kill "$app"
-ls "$rundir" >"$work/run-files.txt"
+[ -z "$first_scale" ] || { echo "pictures in $out"; exit 0; }
 
 # The same main window at twice the size, as on a HiDPI screen.
 kill "${pids[@]}" 2>/dev/null || true
