@@ -34,6 +34,9 @@ struct OpenTableState {
     std::string alias;       // GBK, may be empty
     TableLayout layout;      // read once, when the table was opened
     int64_t currentRecord = 0;
+    // |RecordId| of the record CurrentRecord was moved to, 0 when not known. Another process's
+    // purge can slide a different record into that slot; changes then refuse rather than hit it.
+    int32_t currentId = 0;
     FileLocks locks;
 
     OpenTableState() = default;
@@ -352,6 +355,9 @@ bool RecordStore::GoToRecord(int position)
         return false;
     int64_t index = std::min<int64_t>(int64_t(position) - 1, int64_t(count) - 1);
     current_->currentRecord = std::max<int64_t>(index, 0);
+    int32_t id = 0;
+    current_->currentId = count > 0 && ReadSlotId(*current_, current_->currentRecord, 0, id) == 0 ? AbsoluteId(id) : 0;
+    lastError_ = StoreError::None;
     return true;
 }
 
@@ -377,8 +383,11 @@ bool RecordStore::GoToBookmark(int64_t bookmark)
         return false;
     }
     OpenTableState& t = *current_;
+    // Held through the whole search: a purge by another process between two probes would
+    // slide the records under it and hide the one sought.
+    LockGuard header(t.locks, kRecordCountOffset, 1);
     int32_t count = 0;
-    if (int code = ReadRecordCount(t, LockGuard::Wait::No, count)) {
+    if (int code = header.ok() ? ReadRecordCount(t, LockGuard::Wait::No, count) : header.code()) {
         lastError_ = code;
         return false;
     }
@@ -394,6 +403,7 @@ bool RecordStore::GoToBookmark(int64_t bookmark)
         const int64_t v = std::abs(int64_t(id));
         if (v == bookmark) {
             t.currentRecord = middle;
+            t.currentId = static_cast<int32_t>(v);
             lastError_ = StoreError::None;
             return true;
         }
@@ -537,6 +547,7 @@ bool RecordStore::AddRecord(const std::vector<FieldValue>& values)
         return false;
     }
     t.currentRecord = count;
+    t.currentId = nextId;
     lastError_ = StoreError::None;
     return true;
 }
@@ -570,6 +581,10 @@ bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
         lastError_ = r == 0 ? StoreError::NoCurrentRecord : StoreError::RecordReadFailed;
         return false;
     }
+    if (t.currentId != 0 && AbsoluteId(LoadI32(slot.data())) != t.currentId) {
+        lastError_ = StoreError::NoCurrentRecord;
+        return false;
+    }
     EncodeValues(t, values, slot.data());
     if (slot.size() > 4) {
         if (int code = WriteAt(t.fd, slot.data() + 4, slot.size() - 4, start + 4)) {
@@ -601,6 +616,10 @@ bool RecordStore::DeleteRecord()
         return false;
     }
     const int32_t id = LoadI32(bytes);
+    if (t.currentId != 0 && AbsoluteId(id) != t.currentId) {
+        lastError_ = StoreError::NoCurrentRecord;
+        return false;
+    }
     if (id > 0) {
         StoreI32(bytes, -id);
         if (int code = WriteAt(t.fd, bytes, 4, start)) {
@@ -635,6 +654,7 @@ bool RecordStore::PurgeDeleted()
         return false;
     }
     t.currentRecord = 0;
+    t.currentId = 0;
     lastError_ = StoreError::None;
     return true;
 }
