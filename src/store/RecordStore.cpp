@@ -442,6 +442,13 @@ FieldValue RecordStore::ReadField(int field)
     std::string large;
     char* buffer = small;
     if (f.size > static_cast<int64_t>(sizeof small)) {
+        // A damaged catalogue may claim a width of up to 2 GB: make sure the bytes are there
+        // before making room for them.
+        struct stat st {};
+        if (storeio::fstat(t.fd, &st) == 0 && start + f.offset + f.size > static_cast<int64_t>(st.st_size)) {
+            lastError_ = start >= static_cast<int64_t>(st.st_size) ? StoreError::SeekFailed : StoreError::FieldReadFailed;
+            return EmptyFieldValue(f);
+        }
         try {
             large.resize(static_cast<size_t>(f.size));
         } catch (const std::bad_alloc&) {

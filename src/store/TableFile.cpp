@@ -118,7 +118,8 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
     int32_t recordCount = LoadI32(header + kRecordCountOffset);
     int32_t nextId = LoadI32(header + kNextIdOffset);
     int32_t recordLength = LoadI32(header + kRecordLengthOffset);
-    if (recordLength <= 0 || recordCount < 0 || nextId <= 0)
+    // A slot shorter than its 4-byte RecordId would take its id from the next slots' bytes.
+    if (recordLength < 4 || recordCount < 0 || nextId <= 0)
         return StoreError::NotADatabase;
 
     // 3. Version.

@@ -10,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace fixtures;
@@ -49,6 +52,7 @@ private slots:
 
     void readSlotsMatchesReadField();
     void readSlotsClamps();
+    void hugeTextWidthReadsWithoutAllocating();
 
 private:
     QTemporaryDir dir_;
@@ -526,6 +530,44 @@ void TstRecordStore::readSlotsClamps()
     QVERIFY(bulk.empty());
     QVERIFY(s.ReadSlots(2147483647, 2147483647, bulk));
     QVERIFY(bulk.empty());
+}
+
+// A damaged catalogue may give a text field a width of 2 GB that the file cannot hold. Reading it
+// must fail from the file size alone: a child process with little address space left would
+// otherwise get −45 (or be killed) while allocating room for bytes that are not there.
+void TstRecordStore::hugeTextWidthReadsWithoutAllocating()
+{
+    std::string bytes = ProductSeedFile();
+    putI32(bytes, 116 + 72 * 5 + 28, 2147483647); // 备注: Text, width 2^31 - 1
+    const QString path = dir_.filePath(QStringLiteral("wide.edb"));
+    QVERIFY(writeBytes(path, bytes));
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit limit{room, room};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(3);
+        RecordStore store;
+        if (!store.OpenTable(path.toStdString(), std::string()) || !store.GoToRecord(1))
+            ::_exit(4);
+        const FieldValue remark = store.ReadField(6);
+        const bool ok = remark.kind == ValueKind::Text && remark.bytes.empty() && store.LastErrorCode() == -46
+            && store.ReadField(2).bytes == "K001";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the child died reading the field");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TstRecordStore)

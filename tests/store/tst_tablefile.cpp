@@ -203,6 +203,8 @@ void TstTableFile::openChecks_data()
     row("variant cut short", 0, "WCDB", 60, -22);
     row("record length 0", 24, hex("00000000"), -1, -22);
     row("record length negative", 24, hex("ffffffff"), -1, -22);
+    row("record length 3, no room for the id", 24, hex("03000000"), -1, -22);
+    row("record length 4, the id alone", 24, hex("04000000"), -1, 0);
     row("next record id 0", 20, hex("00000000"), -1, -22);
     row("next record id negative", 20, hex("feffffff"), -1, -22);
     row("record count negative", 16, hex("ffffffff"), -1, -22);
