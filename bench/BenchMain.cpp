@@ -11,6 +11,7 @@
 #include "ExportListToWorkbook.h"
 #include "Gbk.h"
 #include "ProductList.h"
+#include "ProductListView.h"
 #include "ProductReport.h"
 #include "ProductSearch.h"
 #include "ProductTable.h"
@@ -20,7 +21,9 @@
 #include "SalesOutbound.h"
 #include "XlsWorkbook.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +124,32 @@ void check(bool ok, const std::string& what)
         std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
     }
 }
+
+// Counts paints of a widget, so a run can wait for the frame that follows a change.
+class PaintCounter : public QObject {
+public:
+    // Processes events until the next paint; false if none comes within five seconds.
+    bool waitForPaint()
+    {
+        const int before = paints_;
+        QElapsedTimer timer;
+        timer.start();
+        while (paints_ == before && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return paints_ != before;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints_;
+        return false;
+    }
+
+private:
+    int paints_ = 0;
+};
 
 // ---- the list's rows next to the peer's ------------------------------------------------
 
@@ -385,7 +414,7 @@ int main(int argc, char* argv[])
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Launcher launcher;
     launcher.start();
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const std::optional<Options> parsed = parse(argc, argv);
     if (!parsed)
         return 2;
@@ -520,19 +549,37 @@ int main(int argc, char* argv[])
         FixedClock clock;
         SalesDayFile dayFile(runDirectory, clock);
         const std::string dayPath = runDirectory + "/" + dayFile.DayFileName();
-        std::vector<double> sales, appends;
+        std::vector<double> sales, onScreen, appends;
         const int row = o.products / 2;
+        // The real list view on the model, as the main window has it, for the time to the next frame.
+        ProductListView view;
+        view.setModel(list.model());
+        QItemSelectionModel* ownSelection = view.selectionModel();
+        view.setSelectionModel(list.selectionModel());
+        delete ownSelection;
+        QFont listFont(QStringLiteral("微软雅黑"));
+        listFont.setPixelSize(14);
+        view.setFont(listFont);
+        view.resize(1006, 535);
+        PaintCounter paints;
+        view.viewport()->installEventFilter(&paints);
+        view.show();
         for (int r = 0; r < o.runs; ++r) {
             list.reload();
             list.selectRow(row);
+            paints.waitForPaint();
             const int32_t stockBefore = TextToInteger(list.cellText(row, 4));
             check(writeDayFile(dayPath, 1000), "day file written");
-            sales.push_back(timeMs([&] {
+            const auto start = Clock_::now();
+            {
                 SalesOutbound sale(store, list, dayFile, dialogs);
                 sale.PrefillSale();
                 check(sale.ConfirmSale(), "sale confirmed");
                 sale.RestoreSelection();
-            }));
+            }
+            sales.push_back(msSince(start));
+            check(paints.waitForPaint(), "the list paints after the sale");
+            onScreen.push_back(msSince(start));
             check(TextToInteger(list.cellText(row, 4)) == stockBefore - 1 && list.selectedRow() == row,
                   "the sale lowers the stock shown by one and reselects its row");
             check(ReadSalesDay(dayPath).size() == 1001, "the sale adds one line to a day of 1000");
@@ -542,9 +589,10 @@ int main(int argc, char* argv[])
                 dayFile.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1");
             }));
         }
-        lines.push_back({"", "sale end to end (day of 1000 lines)", median(sales), 0, "", "ms",
+        lines.push_back({"sale", "sale end to end (day of 1000 lines)", median(sales), 0, "", "ms",
                          "of which day-file append " + format(median(appends)) + " ms"});
-        lines.back().name = "sale";
+        lines.push_back({"sale_on_screen", "sale, then the list's next frame", median(onScreen), 0, "", "ms",
+                         "relayout of the rows and one paint"});
     }
 
     // ---- export and report -----------------------------------------------------------------
