@@ -142,9 +142,6 @@ else
 fi
 start_program
 shot "$main" main-window
-# The record buttons follow the list's current row; move it once so that they are enabled
-# whatever the first load left them at.
-key "$main" Down Up
 
 # The product editor over the first product.
 click "$main" $MODIFY_PRODUCT
