@@ -68,9 +68,14 @@ void ProductListModel::loadAll(RecordStore& store)
 void ProductListModel::loadPositions(RecordStore& store, const std::vector<int>& positions)
 {
     Rows rows;
+    std::string slot;
     for (int position : positions) {
         store.GoToRecord(position);
-        appendRow(RecordRef(store, nullptr), rows);
+        // The whole slot in one locked read instead of one per field; the record the store
+        // went to is read field by field when the slot is not that record.
+        const bool whole = store.CurrentRecordIndex() == position - 1 && store.ReadSlots(position, 1, slot)
+                           && !slot.empty();
+        appendRow(RecordRef(store, whole ? slot.data() : nullptr), rows);
     }
     replaceRows(std::move(rows));
 }
