@@ -6,6 +6,7 @@
 #include "Conversions.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,8 +76,10 @@ public:
         if (fd_ >= 0) {
             // Best effort: where the file system has no flock, the rename still keeps the
             // file whole; only two copies appending in the same instant could then race.
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            int r;
+            while ((r = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
             }
+            held_ = r == 0;
         }
     }
     ~DirectoryLock()
@@ -87,10 +90,35 @@ public:
     DirectoryLock(const DirectoryLock&) = delete;
     DirectoryLock& operator=(const DirectoryLock&) = delete;
     int fd() const { return fd_; }
+    bool held() const { return held_; }
 
 private:
     int fd_;
+    bool held_ = false;
 };
+
+// ".2016-05-01.jl.<pid>.tmp", the temporary name an append writes before its rename.
+bool isTemporaryDay(const std::string& name)
+{
+    const size_t day = name.find(".jl.");
+    return name[0] == '.' && day != std::string::npos && name.ends_with(".tmp") && day + 4 < name.size() - 4
+        && name.find_first_not_of("0123456789", day + 4) == name.size() - 4;
+}
+
+// Temporary files exist only while their append holds the directory lock; whoever holds it
+// now finds only what killed appends left behind.
+void removeLeftovers(const std::string& directory)
+{
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (isTemporaryDay(name))
+            ::unlink((directory + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
 
 } // namespace
 
@@ -148,6 +176,8 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
     line += LineBreak;
 
     DirectoryLock lock(runDirectory_);
+    if (lock.held())
+        removeLeftovers(runDirectory_);
 
     std::string old;
     mode_t mode = 0;

@@ -38,7 +38,8 @@ public:
 
     // Adds one sale to today's file. False when the line is not safely on disk; then the file
     // still holds exactly what it held before. A day file that cannot be read, or that holds a
-    // zero byte, is left alone rather than overwritten with the new line only.
+    // zero byte, is left alone rather than overwritten with the new line only. Temporary files
+    // that appends killed part-way left in the directory are removed.
     bool AppendSalesLine(const std::string& customer, const std::string& product, const std::string& unitPrice,
                          const std::string& quantity, const std::string& amount);
 

@@ -2,6 +2,7 @@
 // a process killed (SIGKILL) at a random instant while appending never leaves a cut day file,
 // only whole sales lines: every acknowledged one, plus at most the one it could not acknowledge.
 #include "ChildProcess.h"
+#include "FakeClock.h"
 #include "FakeDialogs.h"
 #include "SalesDayFile.h"
 #include "SalesRecords.h"
@@ -118,15 +119,31 @@ private slots:
             QVERIFY(bytes.isEmpty() || bytes.endsWith("qwerdesfd\r\n")); // never cut
             QCOMPARE(bytes.count("\r\n"), lines.empty() ? 0 : 2 * int(lines.size()) - 1);
 
-            // A temporary file of the killed append may stay behind; the day list never shows it.
+            // A temporary file of the killed append may stay behind; the day list never shows it,
+            // and the next append removes it.
             temporaryLeft += int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - (bytes.isEmpty() ? 0 : 1);
             FakeDialogs dialogs;
             SalesRecords records(dir.path().toStdString(), dialogs);
             records.Open();
             QCOMPARE(records.dayFiles(), lines.empty() ? std::vector<std::string>{} : std::vector<std::string>{dayName});
+
+            const QStringList others{QStringLiteral(".2016-05-01.jl.bak"), QStringLiteral("2016-05-01.jl.7.tmp")};
+            for (const QString& name : others) {
+                QFile other(dir.filePath(name));
+                QVERIFY(other.open(QIODevice::WriteOnly));
+            }
+            FakeClock clock;
+            SalesDayFile next(dir.path().toStdString(), clock);
+            const std::vector<std::string> last = workerLine(0, int(lines.size()));
+            QVERIFY(next.AppendSalesLine(last[0], last[1], last[2], last[3], last[4]));
+            const auto grown = ReadSalesDay(path.toStdString());
+            QCOMPARE(grown.size(), lines.size() + 1);
+            QCOMPARE(grown.back(), last);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     (QStringList{others[0], QString::fromStdString(dayName), others[1]}));
         }
         qInfo("%d kills in %lld ms: %ld sales lines acknowledged and found; %d stored but unacknowledged; "
-              "%d temporary files left behind (hidden, never listed)",
+              "%d temporary files left by kills, each removed by the next append",
               kKills, timer.elapsed(), acknowledged, unacknowledgedKept, temporaryLeft);
     }
 };
