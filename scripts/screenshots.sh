@@ -5,14 +5,14 @@
 # saves each window as a PNG. Builds nothing.
 #
 #   scripts/screenshots.sh [BUILD_DIR [OUT_DIR]]      defaults: build  docs/images
+#   ORVANTO_SHOT_SCALE=1.5 scripts/screenshots.sh build /tmp/shots   every window at 150 %
 #
 # Needs: xvfb, xdotool, imagemagick (import, convert), openbox (optional: without it the
 # windows are drawn without title bars). Debian: apt-get install xvfb xdotool imagemagick openbox
 set -euo pipefail
-cd "$(dirname "$0")/.."
-
-build=${1:-build}
-out=${2:-docs/images}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$repo/build}")
+out=$(realpath -m "${2:-$repo/docs/images}")
 program="$build/bin/orvanto"
 [ -x "$program" ] || { echo "no program at $program: build it first (cmake --build $build --target orvanto)" >&2; exit 2; }
 for tool in Xvfb xdotool; do
