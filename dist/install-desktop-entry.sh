@@ -14,5 +14,8 @@ cp "$here/icons/orvanto.svg" "$data/icons/hicolor/scalable/apps/orvanto.svg"
 sed "s|@ORVANTO_DIR@|$here|g" "$here/orvanto.desktop.in" > "$data/applications/orvanto.desktop"
 chmod 644 "$data/applications/orvanto.desktop"
 command -v update-desktop-database >/dev/null 2>&1 && update-desktop-database "$data/applications" || true
-command -v gtk-update-icon-cache >/dev/null 2>&1 && gtk-update-icon-cache -q "$data/icons/hicolor" || true
+# A user icon folder normally has no theme index; the cache is only worth refreshing where one exists.
+if [ -f "$data/icons/hicolor/index.theme" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
+  gtk-update-icon-cache -q "$data/icons/hicolor" || true
+fi
 echo "Orvanto registered: $data/applications/orvanto.desktop -> $here/orvanto"
