@@ -612,13 +612,15 @@ int main(int argc, char* argv[])
             fitting.push_back(timeMs([&] { fittingWritten = ExportListToWorkbook(sheetRows, xls, sheet, progress); }));
             report.push_back(timeMs([&] { BuildProductReport(list, grid); }));
         }
-        const bool fits = o.products + 1 <= kXlsMaxRows;
-        check(fullWritten == fits, "the full list is exported exactly when it fits one sheet");
+        // A list longer than one sheet is either refused or continued on further sheets,
+        // depending on the writer; a list that fits one sheet is always written.
         check(fittingWritten && QFileInfo(QString::fromStdString(xls)).size() > 0, "a sheet-sized export is written");
+        check(fullWritten || o.products + 1 > kXlsMaxRows, "a list that fits one sheet is exported");
         check(grid.rowCount() == o.products + 2 && grid.cellText(o.products, 1) == list.cellText(o.products - 1, 1),
               "the report grid holds every row and the summary");
         lines.push_back({"", "export " + std::to_string(o.products) + " rows to .xls", median(full), 0, "", "ms",
-                         fullWritten ? "written" : "refused: a sheet holds 65536 rows"});
+                         fullWritten ? (o.products + 1 > kXlsMaxRows ? "written, over two sheets" : "written")
+                                     : "refused: a sheet holds 65536 rows"});
         lines.push_back({"", "export " + std::to_string(sheetRows.rowCount()) + " rows to .xls", median(fitting), 0,
                          "", "ms", "written"});
         lines.push_back({"", "report grid of " + std::to_string(o.products) + " rows", median(report), 0, "", "ms", ""});
