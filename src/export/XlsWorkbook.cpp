@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -59,6 +60,20 @@ public:
         for (uint16_t w : words)
             put16(w);
         end();
+    }
+
+    // The one record written per cell, laid out in one piece since a sheet holds up to millions.
+    void putLabelSst(uint16_t row, uint16_t column, uint32_t stringIndex)
+    {
+        const uint16_t words[] = {kLabelSst, 10, row, column, kCellXf,
+                                  static_cast<uint16_t>(stringIndex & 0xFFFF),
+                                  static_cast<uint16_t>(stringIndex >> 16)};
+        char bytes[sizeof words];
+        for (size_t i = 0; i < std::size(words); ++i) {
+            bytes[2 * i] = char(words[i] & 0xFF);
+            bytes[2 * i + 1] = char(words[i] >> 8);
+        }
+        data_.append(bytes, sizeof bytes);
     }
 
     void put8(uint8_t v) { data_.append(static_cast<char>(v)); }
@@ -130,9 +145,11 @@ std::optional<SharedStrings> collectStrings(const TextTable& table, const RowsWr
 {
     SharedStrings sst;
     const size_t columns = table.titles.size();
-    std::unordered_map<std::string, uint32_t> seen;
-    seen.reserve(1024);
-    sst.cellIndex.reserve((table.rows.size() + 1) * columns);
+    const size_t cells = (table.rows.size() + 1) * columns;
+    // Keys point into the table, which outlives the map; sized up front so it never rehashes.
+    std::unordered_map<std::string_view, uint32_t> seen;
+    seen.reserve(std::min<size_t>(cells, 1 << 22));
+    sst.cellIndex.reserve(cells);
 
     auto add = [&](const std::string& text) {
         auto [it, fresh] = seen.try_emplace(text, static_cast<uint32_t>(sst.texts.size()));
@@ -272,13 +289,19 @@ std::optional<QByteArray> BuildWorkbookStream(const TextTable& table, const std:
 {
     const QString name = toQString(sheetName);
     const size_t columns = table.titles.size();
-    if (!validSheetName(name) || columns > kXlsMaxColumns || table.rows.size() + 1 > kXlsMaxRows)
+    const size_t rowsPerSheet = kXlsMaxRows - 1; // each sheet repeats the title row
+    const size_t sheets = std::max<size_t>(1, (table.rows.size() + rowsPerSheet - 1) / rowsPerSheet);
+    std::vector<QString> names{name};
+    for (size_t s = 2; s <= sheets; ++s)
+        names.push_back(name + QStringLiteral(" (%1)").arg(s));
+    if (columns > kXlsMaxColumns || !std::all_of(names.begin(), names.end(), validSheetName))
         return std::nullopt;
-    const std::optional<SharedStrings> sst = collectStrings(table, rowsWritten);
+    std::optional<SharedStrings> sst = collectStrings(table, rowsWritten);
     if (!sst)
         return std::nullopt;
+    sst->total += static_cast<uint32_t>((sheets - 1) * columns); // the repeated title rows
 
-    BiffBuffer out(static_cast<qsizetype>(sst->total) * 14 + sst->texts.size() * 16 + 4096);
+    BiffBuffer out(static_cast<qsizetype>(sst->total) * 14 + sst->texts.size() * 16 + sheets * 128 + 4096);
 
     // Workbook globals.
     writeBof(out, 0x0005);
@@ -293,42 +316,48 @@ std::optional<QByteArray> BuildWorkbookStream(const TextTable& table, const std:
     writeXf(out, 0, true, 0x00); // the sixteenth style: plain
     writeXf(out, 0, false, 0x00);
     out.record(kStyle, {0x8000, 0xFF00}); // built-in Normal style on XF 0
-    out.begin(kBoundSheet);
-    const qsizetype sheetOffsetAt = out.size();
-    out.put32(0); // patched once the globals are laid out
-    out.put8(0);  // visible
-    out.put8(0);  // worksheet
-    out.putShortString(name);
-    out.end();
+    std::vector<qsizetype> sheetOffsetAt;
+    for (const QString& sheet : names) {
+        out.begin(kBoundSheet);
+        sheetOffsetAt.push_back(out.size());
+        out.put32(0); // patched once the sheet is laid out
+        out.put8(0);  // visible
+        out.put8(0);  // worksheet
+        out.putShortString(sheet);
+        out.end();
+    }
     writeSharedStrings(out, *sst);
     out.record(kEof, {});
 
-    // The worksheet.
-    out.patch32(sheetOffsetAt, static_cast<uint32_t>(out.size()));
-    writeBof(out, 0x0010);
-    const uint32_t rows = static_cast<uint32_t>(table.rows.size() + 1);
-    out.begin(kDimensions);
-    out.put32(0);
-    out.put32(columns ? rows : 0);
-    out.put16(0);
-    out.put16(static_cast<uint16_t>(columns));
-    out.put16(0);
-    out.end();
-    if (columns) {
-        const uint32_t* index = sst->cellIndex.data();
-        for (uint32_t r = 0; r < rows; ++r) {
-            for (uint16_t c = 0; c < columns; ++c) {
-                out.begin(kLabelSst);
-                out.put16(static_cast<uint16_t>(r));
-                out.put16(c);
-                out.put16(kCellXf);
-                out.put32(*index++);
-                out.end();
+    const uint32_t* titleIndex = sst->cellIndex.data();
+    const uint32_t* index = titleIndex + columns;
+    size_t rowsLeft = table.rows.size();
+    for (size_t s = 0; s < sheets; ++s) {
+        out.patch32(sheetOffsetAt[s], static_cast<uint32_t>(out.size()));
+        writeBof(out, 0x0010);
+        const size_t listRows = std::min(rowsLeft, rowsPerSheet);
+        rowsLeft -= listRows;
+        const uint32_t rows = static_cast<uint32_t>(listRows + 1);
+        out.begin(kDimensions);
+        out.put32(0);
+        out.put32(columns ? rows : 0);
+        out.put16(0);
+        out.put16(static_cast<uint16_t>(columns));
+        out.put16(0);
+        out.end();
+        if (columns) {
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t* cell = r == 0 ? titleIndex : index;
+                for (uint16_t c = 0; c < columns; ++c)
+                    out.putLabelSst(static_cast<uint16_t>(r), c, *cell++);
+                if (r != 0)
+                    index = cell;
             }
         }
+        // Only the first sheet is selected and shown when the workbook opens.
+        out.record(kWindow2, {static_cast<uint16_t>(s == 0 ? 0x06B6 : 0x00B6), 0, 0, 0x0040, 0, 0, 0, 0, 0});
+        out.record(kEof, {});
     }
-    out.record(kWindow2, {0x06B6, 0, 0, 0x0040, 0, 0, 0, 0, 0});
-    out.record(kEof, {});
     return out.take();
 }
 

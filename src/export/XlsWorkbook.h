@@ -9,7 +9,7 @@
 
 #include <QByteArray>
 
-// Texts are GBK. Row 0 of the sheet holds the titles, the rows follow in order.
+// Texts are GBK. Row 0 of each sheet holds the titles, the rows follow in order.
 struct TextTable {
     std::vector<std::string> titles;
     std::vector<std::vector<std::string>> rows;
@@ -19,13 +19,14 @@ struct TextTable {
 using RowsWritten = std::function<void(int rowsDone)>;
 
 // What one worksheet of this format can hold.
-constexpr int kXlsMaxRows = 65536;    // the title row included
+constexpr int kXlsMaxRows = 65536;    // the title row included; more rows go on to further sheets
 constexpr int kXlsMaxColumns = 256;
 constexpr int kXlsMaxTextLength = 32767;   // UTF-16 units per cell
 constexpr int kXlsMaxSheetNameLength = 31;
 
-// The "Workbook" stream: globals and one worksheet. Empty when the table or the sheet name
-// cannot be written in this format (too many rows or columns, a text or name too long).
+// The "Workbook" stream: globals and the worksheets. Rows beyond the first sheet continue on
+// sheets named "<sheetName> (2)", "<sheetName> (3)", ... Empty when the table or a sheet name
+// cannot be written in this format (too many columns, a text or name too long).
 std::optional<QByteArray> BuildWorkbookStream(const TextTable& table, const std::string& sheetName,
                                               const RowsWritten& rowsWritten = {});
 

@@ -34,6 +34,10 @@ struct WorkbookReadBack {
             types << t.toInt();
         return types;
     }
+    bool flag(int sheet, const char* key) const
+    {
+        return sheets().at(sheet).toObject().value(QLatin1String(key)).toInt() != 0;
+    }
     int number(const char* key) const { return json.value(QLatin1String(key)).toInt(-1); }
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Reads a workbook the way an independent program does (xlrd and its compound-file reader) and
-# prints what it found as JSON: sheets, cells with their types, and the shape of the SST records.
+# prints what it found as JSON: sheets, cells with their types and window flags, and the shape of
+# the SST records.
 import json
 import struct
 import sys
@@ -8,7 +9,7 @@ import sys
 import xlrd
 from xlrd import compdoc
 
-SST, CONTINUE = 0x00FC, 0x003C
+SST, CONTINUE, LABELSST = 0x00FC, 0x003C, 0x00FD
 
 
 def records(stream):
@@ -76,8 +77,11 @@ def main(path):
             'name': sheet.name,
             'cells': [[sheet.cell_value(r, c) for c in range(sheet.ncols)] for r in range(sheet.nrows)],
             'types': sorted({sheet.cell_type(r, c) for r in range(sheet.nrows) for c in range(sheet.ncols)}),
+            'selected': sheet.sheet_selected,
+            'shown': sheet.sheet_visible,  # WINDOW2 says this sheet is the one displayed
         })
     continues, split = sst_layout(stream)
+    sst = [d for t, d in records(stream) if t == SST]
     json.dump({
         'biff': book.biff_version,
         'codepage': book.codepage,
@@ -85,6 +89,8 @@ def main(path):
         'maxRecord': max(len(d) for _, d in records(stream)),
         'sstContinues': continues,
         'splitStrings': split,
+        'sstTotal': struct.unpack_from('<I', sst[0], 0)[0] if sst else -1,
+        'textCells': sum(1 for t, _ in records(stream) if t == LABELSST),
     }, sys.stdout, ensure_ascii=False)
 
 

@@ -1,5 +1,6 @@
 // StartExportButton end to end with a scripted dialog and a real workbook on disk: the texts the
-// list shows arrive unchanged, and every way a run can end shows its own message.
+// list shows arrive unchanged, also when they run over into further sheets, and every way a run
+// can end shows its own message.
 #include "ExportAction.h"
 #include "ExportFixture.h"
 #include "ExportListToWorkbook.h"
@@ -8,6 +9,8 @@
 
 #include <QDir>
 #include <QTest>
+
+#include <numeric>
 
 using Rows = std::vector<std::vector<std::string>>;
 Q_DECLARE_METATYPE(Rows)
@@ -61,6 +64,7 @@ private slots:
     void noPathChosen();
     void exportsShownTexts_data();
     void exportsShownTexts();
+    void longListContinuesOnASecondSheet();
     void failedRunKeepsTarget_data();
     void failedRunKeepsTarget();
 };
@@ -186,16 +190,63 @@ void TestExportAction::exportsShownTexts()
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
 }
 
+void TestExportAction::longListContinuesOnASecondSheet()
+{
+    const int rowCount = 100000;
+    Rows rows;
+    rows.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        rows.push_back({gbk("商品") + std::to_string(r), "K" + std::to_string(r * 3),
+                        std::to_string(r % 1000) + gbk(" 元"), r % 2 ? gbk("个") : gbk("件"),
+                        std::to_string(r % 250 - 9), r % 5 ? std::string() : "note " + std::to_string(r)});
+    ListFixture f;
+    f.setRows(rows);
+    const QList<QStringList> expected = shown(f.list);
+
+    QTemporaryDir out;
+    const QString path = out.filePath("long.xls");
+    FakeDialogs dialogs;
+    dialogs.saveAnswers.push_back(path.toStdString());
+    RecordedProgress progress;
+    ExportAction action(f.list, dialogs, progress);
+
+    QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes[0].text, gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(dialogs.waitCursorDepth, 0);
+    QCOMPARE(progress.maximum, rowCount);
+    std::vector<int> everyRow(rowCount);
+    std::iota(everyRow.begin(), everyRow.end(), 1);
+    QVERIFY(progress.positions == everyRow);
+
+    const WorkbookReadBack book = readWorkbook(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets().size(), 2);
+    QCOMPARE(book.sheetName(0), QStringLiteral(u"Orvanto软件"));
+    QCOMPARE(book.sheetName(1), QStringLiteral(u"Orvanto软件 (2)"));
+    const QList<QStringList> first = book.cells(0);
+    const QList<QStringList> second = book.cells(1);
+    QCOMPARE(first.size(), 65536);
+    QCOMPARE(second.size(), rowCount - 65535 + 1);
+    QCOMPARE(first.first(), expected.first());
+    QCOMPARE(second.first(), expected.first());
+    QCOMPARE(first.at(1), (QStringList{"商品0", "K0", "0 元", "件", "-9", "note 0"}));
+    QCOMPARE(first.last(), (QStringList{"商品65534", "K196602", "534 元", "件", "25", ""}));
+    QCOMPARE(second.at(1), (QStringList{"商品65535", "K196605", "535 元", "个", "26", "note 65535"}));
+    QCOMPARE(second.last(), (QStringList{"商品99999", "K299997", "999 元", "个", "240", ""}));
+    QCOMPARE(first.mid(1) + second.mid(1), expected.mid(1));
+}
+
 void TestExportAction::failedRunKeepsTarget_data()
 {
     QTest::addColumn<QString>("target");       // relative to a fresh directory
     QTest::addColumn<bool>("directoryAtTarget");
     QTest::addColumn<bool>("earlierFile");
-    QTest::addColumn<int>("rowCount");         // more than a sheet holds makes the run fail
+    QTest::addColumn<int>("nameLength");       // more than a cell holds makes the run fail
 
-    QTest::newRow("folder does not exist") << "gone/out.xls" << false << false << 4;
-    QTest::newRow("a folder at the chosen path") << "out.xls" << true << false << 4;
-    QTest::newRow("more rows than a sheet holds, earlier file kept") << "out.xls" << false << true << 65536;
+    QTest::newRow("folder does not exist") << "gone/out.xls" << false << false << 1;
+    QTest::newRow("a folder at the chosen path") << "out.xls" << true << false << 1;
+    QTest::newRow("a text longer than a cell holds, earlier file kept") << "out.xls" << false << true << 32768;
 }
 
 void TestExportAction::failedRunKeepsTarget()
@@ -203,10 +254,12 @@ void TestExportAction::failedRunKeepsTarget()
     QFETCH(QString, target);
     QFETCH(bool, directoryAtTarget);
     QFETCH(bool, earlierFile);
-    QFETCH(int, rowCount);
+    QFETCH(int, nameLength);
 
     ListFixture f;
-    f.setRows(Rows(rowCount, {"a", "b", "c", "d", "1", ""}));
+    Rows rows(4, {"a", "b", "c", "d", "1", ""});
+    rows.back().front() = std::string(nameLength, 'a');
+    f.setRows(rows);
     QTemporaryDir out;
     const QString path = out.filePath(target);
     const QByteArray earlier("an earlier workbook");

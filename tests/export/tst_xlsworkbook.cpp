@@ -1,6 +1,6 @@
 // The workbook writer judged by an independent reader: every text must come back unchanged,
-// also when the shared-string table runs over into CONTINUE records, and a refused or failed
-// write must leave the target path as it was.
+// also when the shared-string table runs over into CONTINUE records or the rows run over into
+// further sheets, and a refused or failed write must leave the target path as it was.
 #include "XlsReadBack.h"
 #include "XlsWorkbook.h"
 
@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
+
 Q_DECLARE_METATYPE(TextTable)
+Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
@@ -38,6 +41,33 @@ QList<QStringList> expectedCells(const TextTable& table)
     return rows;
 }
 
+// Distinct texts, narrow and wide, some empty, so that every cell's place can be checked.
+std::string cellText(int row, int column)
+{
+    switch (column % 6) {
+    case 0: return gbk("商品") + std::to_string(row);
+    case 1: return "K" + std::to_string(row);
+    case 2: return std::to_string(row % 997) + gbk(" 元");
+    case 3: return gbk("个");
+    case 4: return std::to_string(row % 500 - 7);
+    default: return row % 3 ? std::string() : gbk("备注") + std::to_string(row);
+    }
+}
+
+TextTable numberedTable(int rows, int columns)
+{
+    TextTable table{productTitles(), {}};
+    table.titles.resize(columns, "t");
+    table.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::string> texts;
+        for (int c = 0; c < columns; ++c)
+            texts.push_back(cellText(r, c));
+        table.rows.push_back(std::move(texts));
+    }
+    return table;
+}
+
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -53,6 +83,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void rowsWrittenCountsEveryRow();
+    void rowsContinueOnFurtherSheets_data();
+    void rowsContinueOnFurtherSheets();
     void refusedTables_data();
     void refusedTables();
     void failedWriteKeepsTarget_data();
@@ -118,6 +150,8 @@ void TestXlsWorkbook::roundTrip()
     QCOMPARE(book.cells(), expectedCells(table));
     QCOMPARE(book.cellTypes(), QList<int>{1});
     QVERIFY(book.number("maxRecord") <= 8224);
+    QCOMPARE(book.number("sstTotal"), book.number("textCells"));
+    QVERIFY(book.flag(0, "selected") && book.flag(0, "shown"));
     if (stringsStraddleRecords) {
         QVERIFY(book.number("sstContinues") > 0);
         QVERIFY(book.number("splitStrings") > 0);
@@ -133,6 +167,60 @@ void TestXlsWorkbook::rowsWrittenCountsEveryRow()
     QCOMPARE(seen, (std::vector<int>{1, 2, 3, 4}));
 }
 
+void TestXlsWorkbook::rowsContinueOnFurtherSheets_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("columnCount");
+    QTest::addColumn<QList<int>>("rowsPerSheet"); // list rows, the title row not counted
+
+    QTest::newRow("65535 rows: one sheet") << 65535 << 2 << QList<int>{65535};
+    QTest::newRow("65536 rows: the last one on a second sheet") << 65536 << 2 << QList<int>{65535, 1};
+    QTest::newRow("100000 rows of six columns") << 100000 << 6 << QList<int>{65535, 34465};
+    QTest::newRow("131070 rows: two full sheets") << 131070 << 1 << QList<int>{65535, 65535};
+    QTest::newRow("131071 rows: a third sheet") << 131071 << 1 << QList<int>{65535, 65535, 1};
+}
+
+void TestXlsWorkbook::rowsContinueOnFurtherSheets()
+{
+    QFETCH(int, rowCount);
+    QFETCH(int, columnCount);
+    QFETCH(QList<int>, rowsPerSheet);
+
+    const TextTable table = numberedTable(rowCount, columnCount);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.xls");
+    std::vector<int> seen;
+    QVERIFY(WriteXlsWorkbook(path.toStdString(), table, kSheet, [&](int done) { seen.push_back(done); }));
+    std::vector<int> everyRow(rowCount);
+    std::iota(everyRow.begin(), everyRow.end(), 1);
+    QVERIFY(seen == everyRow);
+
+    const WorkbookReadBack book = readWorkbook(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets().size(), rowsPerSheet.size());
+    QCOMPARE(book.number("textCells"), (rowCount + int(rowsPerSheet.size())) * columnCount);
+    QCOMPARE(book.number("sstTotal"), book.number("textCells"));
+
+    const QList<QStringList> expected = expectedCells(table);
+    QList<QStringList> listRows; // every sheet's rows below its titles, sheet after sheet
+    for (int s = 0; s < rowsPerSheet.size(); ++s) {
+        const QString name = s == 0 ? QStringLiteral(u"Orvanto软件") : QStringLiteral(u"Orvanto软件 (%1)").arg(s + 1);
+        QCOMPARE(book.sheetName(s), name);
+        QCOMPARE(book.flag(s, "selected"), s == 0);
+        QCOMPARE(book.flag(s, "shown"), s == 0);
+        QCOMPARE(book.cellTypes(s), QList<int>{1});
+        const QList<QStringList> cells = book.cells(s);
+        QCOMPARE(cells.size(), rowsPerSheet[s] + 1);
+        QCOMPARE(cells.first(), expected.first());
+        // Each sheet opens with the list row that follows the previous sheet's last one.
+        QCOMPARE(cells.at(1), expected.at(listRows.size() + 1));
+        listRows += cells.mid(1);
+    }
+    QCOMPARE(listRows.size(), rowCount);
+    QCOMPARE(listRows.last(), expected.last());
+    QCOMPARE(listRows, expected.mid(1));
+}
+
 void TestXlsWorkbook::refusedTables_data()
 {
     QTest::addColumn<TextTable>("table");
@@ -143,7 +231,11 @@ void TestXlsWorkbook::refusedTables_data()
     TextTable fullSheet{{"a"}, std::vector<std::vector<std::string>>(kXlsMaxRows - 1, {"x"})};
     QTest::newRow("as many rows as a sheet holds") << fullSheet << sheet << true;
     fullSheet.rows.push_back({"x"});
-    QTest::newRow("one row more than a sheet holds") << fullSheet << sheet << false;
+    QTest::newRow("one row more than a sheet holds: a second sheet") << fullSheet << sheet << true;
+    QTest::newRow("27 character name and a second sheet") << fullSheet << QString(27, u'n') << true;
+    QTest::newRow("28 character name: no room for \" (2)\"") << fullSheet << QString(28, u'n') << false;
+    fullSheet.rows.back() = {std::string(kXlsMaxTextLength + 1, 'z')};
+    QTest::newRow("text too long on the second sheet") << fullSheet << sheet << false;
 
     TextTable wide{std::vector<std::string>(kXlsMaxColumns, "t"), {}};
     QTest::newRow("256 columns") << wide << sheet << true;
