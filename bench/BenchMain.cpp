@@ -71,27 +71,6 @@ public:
     void setPosition(int) override {}
 };
 
-// The first `rows` rows of a list, for an export that fits one worksheet.
-class FirstRows : public ProductListAccess {
-public:
-    FirstRows(ProductListAccess& list, int rows) : list_(list), rows_(std::min(rows, list.rowCount())) {}
-    int rowCount() const override { return rows_; }
-    int columnCount() const override { return list_.columnCount(); }
-    std::string columnTitle(int column) const override { return list_.columnTitle(column); }
-    std::string cellText(int row, int column) const override { return row < rows_ ? list_.cellText(row, column) : std::string(); }
-    int32_t rowBookmark(int row) const override { return row < rows_ ? list_.rowBookmark(row) : 0; }
-    int selectedRow() const override { return list_.selectedRow(); }
-    void selectRow(int) override {}
-    void scrollToRow(int) override {}
-    void focusList() override {}
-    void reload() override {}
-    void setEditorOpen(bool) override {}
-
-private:
-    ProductListAccess& list_;
-    int rows_;
-};
-
 using Clock_ = std::chrono::steady_clock;
 
 double msSince(Clock_::time_point start)
@@ -601,28 +580,20 @@ int main(int argc, char* argv[])
         NoProgress progress;
         const std::string sheet = gbk("Orvanto软件");
         const std::string xls = temp.path().toStdString() + "/export.xls";
-        std::vector<double> full, fitting, report;
-        bool fullWritten = false, fittingWritten = false;
-        FirstRows sheetRows(list, kXlsMaxRows - 1);
+        std::vector<double> full, report;
+        bool fullWritten = false;
         ReportGrid grid;
         for (int r = 0; r < o.runs; ++r) {
             QFile::remove(QString::fromStdString(xls));
             full.push_back(timeMs([&] { fullWritten = ExportListToWorkbook(list, xls, sheet, progress); }));
-            QFile::remove(QString::fromStdString(xls));
-            fitting.push_back(timeMs([&] { fittingWritten = ExportListToWorkbook(sheetRows, xls, sheet, progress); }));
             report.push_back(timeMs([&] { BuildProductReport(list, grid); }));
         }
-        // A list longer than one sheet is either refused or continued on further sheets,
-        // depending on the writer; a list that fits one sheet is always written.
-        check(fittingWritten && QFileInfo(QString::fromStdString(xls)).size() > 0, "a sheet-sized export is written");
-        check(fullWritten || o.products + 1 > kXlsMaxRows, "a list that fits one sheet is exported");
+        check(fullWritten && QFileInfo(QString::fromStdString(xls)).size() > 0, "the whole list is exported");
         check(grid.rowCount() == o.products + 2 && grid.cellText(o.products, 1) == list.cellText(o.products - 1, 1),
               "the report grid holds every row and the summary");
+        const int sheets = std::max(1, (o.products + kXlsMaxRows - 2) / (kXlsMaxRows - 1));
         lines.push_back({"", "export " + std::to_string(o.products) + " rows to .xls", median(full), 0, "", "ms",
-                         fullWritten ? (o.products + 1 > kXlsMaxRows ? "written, over two sheets" : "written")
-                                     : "refused: a sheet holds 65536 rows"});
-        lines.push_back({"", "export " + std::to_string(sheetRows.rowCount()) + " rows to .xls", median(fitting), 0,
-                         "", "ms", "written"});
+                         "written on " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets")});
         lines.push_back({"", "report grid of " + std::to_string(o.products) + " rows", median(report), 0, "", "ms", ""});
     }
 
