@@ -8,6 +8,7 @@
 #include "StoreFaultInjector.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <sys/stat.h>
 
@@ -156,7 +156,8 @@ bool confirmThree(SalesFixture& f, SalesDayFile& dayFile)
 const QByteArray newLine = salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "3", g("75 元"));
 const QStringList filesAfter{QStringLiteral("2016-05-01.jl"), QStringLiteral("商品数据库.edb")};
 
-// Inside `dir` (a run directory), true while some process waits for a flock on it.
+// True while some process waits for a flock on the run directory `dir`. Where /proc/locks shows
+// other inode numbers than stat (some overlay file systems), any waiting flock counts.
 bool someoneWaitsForDirectoryLock(const QString& dir)
 {
     struct stat st{};
@@ -164,13 +165,18 @@ bool someoneWaitsForDirectoryLock(const QString& dir)
         return false;
     std::ifstream locks("/proc/locks");
     std::string line;
-    std::ostringstream inode;
-    inode << ':' << st.st_ino << ' ';
-    while (std::getline(locks, line))
-        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos
-            && (line + ' ').find(inode.str()) != std::string::npos)
-            return true;
-    return false;
+    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    bool holderSeen = false, waiter = false, anyWaiter = false;
+    while (std::getline(locks, line)) {
+        if (line.find("FLOCK") == std::string::npos)
+            continue;
+        const bool waiting = line.find("->") != std::string::npos;
+        const bool ours = (line + ' ').find(inode) != std::string::npos;
+        holderSeen = holderSeen || (ours && !waiting);
+        waiter = waiter || (ours && waiting);
+        anyWaiter = anyWaiter || waiting;
+    }
+    return waiter || (!holderSeen && anyWaiter);
 }
 
 } // namespace
@@ -310,7 +316,9 @@ private slots:
                 records.DeleteDay();
                 deleted = true;
             });
-            while (!deleted && !(waited = someoneWaitsForDirectoryLock(f.dir.path())))
+            QElapsedTimer guard; // against a hang only; the outcome is checked below
+            guard.start();
+            while (!deleted && !(waited = someoneWaitsForDirectoryLock(f.dir.path())) && guard.elapsed() < 20000)
                 std::this_thread::yield();
             return rename(from, to);
         };
