@@ -1,11 +1,13 @@
 // The banner in the real main window: ten seconds after the window appears the site is asked
-// once; whatever the answer, the timer is done and no message box is raised.
+// once; whatever the answer, the timer is done and no message box is raised. Until the site is
+// first asked, no network library is in the process.
 #include "FakeDialogs.h"
 #include "LocalHttpServer.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
 #include "RecordStore.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +16,36 @@
 class TestBannerTimer : public QObject {
     Q_OBJECT
 
+    static bool mapped(const char* library)
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
 private slots:
+    // Runs first: the later slots load libcurl.
+    void networkLibrariesWaitForTheFirstFetch()
+    {
+        LocalHttpServer server;
+        server.serve("/soft\\vornexa11\\guanggaokaiguan.txt", "1");
+        QTemporaryDir runDirectory;
+        RecordStore store;
+        FakeDialogs dialogs;
+        MainWindow window(runDirectory.path().toStdString(), store, dialogs);
+        OnlineServices online(dialogs, {server.base().toStdString(), runDirectory.path().toStdString(), "",
+                                        QString()});
+        online.installHooks(window.hooks(), [&] { return &window; }, [&] { return window.bannerPicture(); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const char* library : {"libcurl", "libsodium", "libssl", "libgnutls", "orvanto_webpage"})
+            QVERIFY2(!mapped(library), library);
+
+        window.hooks().bannerTimerFired();
+        QCOMPARE(server.timesRequested("/soft\\vornexa11\\guanggaokaiguan.txt"), 1);
+        QVERIFY(mapped("libcurl"));
+    }
+
     void askedOnceThenStopped_data()
     {
         QTest::addColumn<bool>("reachable");
