@@ -1,5 +1,6 @@
 // Process entry: one QApplication, one product table store, one MainWindow. Closing the
 // main window ends the program with exit code 0; every change was written when it was made.
+#include "ControlNames.h"
 #include "ExportWindow.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     applyTheme();
+    ControlNames controlNames;
+    controlNames.install();
 
     // Qt's own Chinese texts, so standard buttons read 确定 / 取消.
     QTranslator qtTranslator;

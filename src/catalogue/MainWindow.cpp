@@ -131,7 +131,7 @@ void MainWindow::createControls()
 
     searchBox_ = new QLineEdit(area);
     searchBox_->setObjectName(QStringLiteral("SearchBox"));
-    searchBox_->setAccessibleName(QStringLiteral("SearchBox"));
+    searchBox_->setAccessibleName(QStringLiteral("搜索关键字"));
     searchBox_->setGeometry(796, 60, 144, 28);
     searchBox_->installEventFilter(this);
 
@@ -139,7 +139,7 @@ void MainWindow::createControls()
 
     listView_ = new ProductListView(area);
     listView_->setObjectName(QStringLiteral("ProductList"));
-    listView_->setAccessibleName(QStringLiteral("ProductList"));
+    listView_->setAccessibleName(QStringLiteral("商品列表"));
     listView_->setGeometry(kListLeft, kListTop, 1006, 535);
     QFont listFont(QStringLiteral("微软雅黑"));
     listFont.setPixelSize(14);

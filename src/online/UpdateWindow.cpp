@@ -33,7 +33,7 @@ UpdateWindow::UpdateWindow(UpdateCheck& check, QWidget* parent)
 
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("UpdateTextBox"));
-    m_text->setAccessibleName(QStringLiteral("UpdateTextBox"));
+    m_text->setAccessibleName(QStringLiteral("更新说明"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(13);
     m_text->setFont(font);
