@@ -1,5 +1,6 @@
 // Start-up child: the program's own start (as its entry does) over the run directory given as
 // argv[1], ending right after the product list has painted its first frame with rows in it.
+#include "ControlNames.h"
 #include "ExportWindow.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
         return 2;
     const std::string runDirectory = argv[1];
     applyTheme();
+    ControlNames controlNames;
+    controlNames.install();
 
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
