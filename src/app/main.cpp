@@ -18,8 +18,6 @@
 
 int main(int argc, char* argv[])
 {
-    // The small browser window's engine is loaded on demand and needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     applyTheme();
     ControlNames controlNames;

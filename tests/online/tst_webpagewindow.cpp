@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMovie>
+#include <QOpenGLContext>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,7 +65,11 @@ private slots:
         QWidget owner;
         WebPageLauncher launcher(QStringLiteral(ORVANTO_WEBPAGE_PLUGIN));
 
+        // The program does not ask for the engine's shared OpenGL context at start; the first
+        // window must leave it in place.
         QVERIFY(launcher.open(server.base() + "/huandengpian/putong/", &owner));
+        QVERIFY(QOpenGLContext::globalShareContext());
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
         QWidget* window = launcher.window();
         QVERIFY(window);
         QCOMPARE(window->parentWidget(), &owner);
@@ -150,8 +155,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    // The web engine needs this before the application exists, as in the program.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in the program, Qt::AA_ShareOpenGLContexts is not set before the application exists.
     QApplication app(argc, argv);
     TestWebPageWindow test;
     return QTest::qExec(&test, argc, argv);
