@@ -1,5 +1,6 @@
 // PrintReportButton: lays the report out from the list and opens the print preview over it.
-// The grid keeps the last report until the next press. Printer failures are told through Dialogs.
+// The grid keeps the last report, and margins edited in the preview, until the next press lays
+// it out anew. Printer failures are told through Dialogs.
 #pragma once
 
 #include "ReportGrid.h"
@@ -7,6 +8,7 @@
 
 class Dialogs;
 class ProductListAccess;
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -23,6 +25,9 @@ public:
     void paint(QPrinter& printer);
 
 private:
+    // Names Qt's actions as the shop's preview calls them and adds margins, go-to-page and exit.
+    void addButtons(QPrintPreviewDialog& preview);
+
     const ProductListAccess& m_list;
     Dialogs& m_dialogs;
     QWidget* m_parent;

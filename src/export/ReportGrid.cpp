@@ -150,3 +150,17 @@ int ReportGrid::printMargin(PrintMargin kind) const
     const int i = static_cast<int>(kind) - 1;
     return i >= 0 && i < 7 ? m_margins[i] : 0;
 }
+
+void ReportGrid::setPrintMargins(const PrintMargins& margins)
+{
+    for (int i = 0; i < 7; ++i)
+        setPrintMargin(static_cast<PrintMargin>(i + 1), margins[i]);
+}
+
+ReportGrid::PrintMargins ReportGrid::printMargins() const
+{
+    PrintMargins margins{};
+    for (int i = 0; i < 7; ++i)
+        margins[i] = m_margins[i];
+    return margins;
+}

@@ -3,6 +3,7 @@
 // Texts are GBK; sizes are in screen pixels, margins in tenths of a millimetre.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ public:
 
     void setPrintMargin(PrintMargin kind, int tenthsOfMillimetre);
     int printMargin(PrintMargin kind) const;
+
+    // All seven at once, in PrintMargin order (left first, header gap last).
+    using PrintMargins = std::array<int, 7>;
+    void setPrintMargins(const PrintMargins& margins);
+    PrintMargins printMargins() const;
 
 private:
     struct Cell {

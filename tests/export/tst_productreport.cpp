@@ -18,6 +18,7 @@ private slots:
     void summary();
     void narrowListKeepsSummaryInside();
     void earlierReportLeavesNothing();
+    void marginsSetTogether();
 };
 
 void TestProductReport::sampleProducts()
@@ -131,6 +132,21 @@ void TestProductReport::earlierReportLeavesNothing()
     QCOMPARE(grid.cellText(5, 1), std::string("y"));
     QCOMPARE(grid.merges(), (std::vector<GridRange>{GridRange{9, 0, 9, 5}}));
     QCOMPARE(grid.cellText(9, 0), gbk("报表商品共计：  8  种 ，总计：  8  件"));
+}
+
+// The margins dialog hands over all seven at once, in the order of their kinds.
+void TestProductReport::marginsSetTogether()
+{
+    ReportGrid grid;
+    grid.setPrintMargins({1, 2, 3, 4, 5, 6, -7});
+    QCOMPARE(grid.printMargin(PrintMargin::Left), 1);
+    QCOMPARE(grid.printMargin(PrintMargin::Right), 2);
+    QCOMPARE(grid.printMargin(PrintMargin::Top), 3);
+    QCOMPARE(grid.printMargin(PrintMargin::Bottom), 4);
+    QCOMPARE(grid.printMargin(PrintMargin::HeaderBand), 5);
+    QCOMPARE(grid.printMargin(PrintMargin::FooterBand), 6);
+    QCOMPARE(grid.printMargin(PrintMargin::HeaderGap), 0); // never negative
+    QCOMPARE(grid.printMargins(), (ReportGrid::PrintMargins{1, 2, 3, 4, 5, 6, 0}));
 }
 
 QTEST_GUILESS_MAIN(TestProductReport)
