@@ -18,7 +18,11 @@ void BuildProductReport(const ProductListAccess& list, ReportGrid& grid)
     const int m = list.columnCount();
 
     // Nothing of an earlier, longer report (a merged or shaded row) may land on a product row.
+    // The margins are settings of the grid, edited in the preview, and outlive a report; the
+    // report itself sets only the header band and the gap below it.
+    const ReportGrid::PrintMargins margins = grid.printMargins();
     grid = ReportGrid();
+    grid.setPrintMargins(margins);
     grid.setPrintTitle({gbk("商品资料详细报表"), gbk("微软雅黑"), 26, false, TitleAlignment::Centre});
     // The size comes before the heading, so a list wider than the grid keeps all its titles.
     grid.setColumnCount(m);

@@ -118,7 +118,7 @@ private slots:
     void printAndPrinterSetupOpenTheirDialogs();
     void marginsOkAppliesAndRepaints();
     void marginsCancelChangesNothing();
-    void editedMarginsLastUntilTheNextPress();
+    void editedPageMarginsCarryOverToTheNextReport();
     void goToPage();
     void exitClosesThePreview();
 };
@@ -310,9 +310,9 @@ void TestReportPreview::marginsCancelChangesNothing()
     QCOMPARE(repaints, 0);
 }
 
-// Edited margins stay in the grid after the preview closes; the next press lays the report out
-// anew, margins included.
-void TestReportPreview::editedMarginsLastUntilTheNextPress()
+// Edited margins stay in the grid: the next press lays the report out anew but keeps the page
+// margins the user chose; only the header band and the gap are the report's own.
+void TestReportPreview::editedPageMarginsCarryOverToTheNextReport()
 {
     ListFixture f;
     QVERIFY(f.loadSeed());
@@ -339,7 +339,7 @@ void TestReportPreview::editedMarginsLastUntilTheNextPress()
                         shown[i] = box->value();
             });
     });
-    QCOMPARE(shown, (ReportGrid::PrintMargins{40, 40, 20, 20, 80, 60, 60}));
+    QCOMPARE(shown, (ReportGrid::PrintMargins{123, 123, 123, 123, 80, 123, 60}));
 }
 
 void TestReportPreview::goToPage()
