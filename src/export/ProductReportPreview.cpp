@@ -16,6 +16,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStyle>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -173,6 +174,11 @@ void ProductReportPreview::addButtons(QPrintPreviewDialog& preview)
                             qt.zoomOut, qt.fitWidth, qt.fitPage, exit})
         if (action)
             showText(*bar, action);
+
+    // Wide enough that no named button hides behind the toolbar's overflow arrow, screen permitting.
+    const QRect screen = preview.screen()->availableGeometry();
+    preview.resize(std::min(bar->sizeHint().width() + 24, screen.width()),
+                   std::min(std::max(preview.height(), 720), screen.height()));
 }
 
 void ProductReportPreview::paint(QPrinter& printer)
