@@ -128,8 +128,21 @@ std::optional<std::string> fromQString(const QString& text)
             return std::nullopt;
     }
     QByteArray utf8 = text.toUtf8();
-    return convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
-                   OnBadInput::Fail);
+    auto encoded = convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
+                           OnBadInput::Fail);
+    // iconv writes "€" as the lone byte 80, which the texts' character rule would take for a lead
+    // byte and pair with the next character; only pairs led by 81..FE are characters here.
+    if (encoded) {
+        for (size_t i = 0; i < encoded->size(); ++i) {
+            const auto c = static_cast<unsigned char>((*encoded)[i]);
+            if (c < 0x80)
+                continue;
+            if (c == 0x80 || c == 0xFF || i + 1 >= encoded->size())
+                return std::nullopt;
+            ++i;
+        }
+    }
+    return encoded;
 }
 
 std::string gbkToUtf8(const std::string& gbkBytes)

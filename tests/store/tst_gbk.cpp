@@ -77,6 +77,7 @@ void TestGbk::unrepresentable_data()
     QTest::newRow("emoji among Chinese") << QStringLiteral("商品😀名");
     QTest::newRow("beyond the basic plane") << QString::fromUcs4(U"\U00020000");
     QTest::newRow("lone surrogate") << (QStringLiteral("a") + QChar(0xD800));
+    QTest::newRow("euro sign, a lone byte 80") << QStringLiteral("€5");
 }
 
 void TestGbk::unrepresentable()
