@@ -109,13 +109,19 @@ bool SalesOutbound::ConfirmSale()
         return false;
     }
 
-    const double stock = ValueToReal(store_.ReadField(StockField));
-    // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
-    bool written = store_.LastErrorCode() == 0;
+    // Another copy of the program selling the same product must not slip its own stock write in
+    // between this read and this write: one of the two decrements would be lost.
+    bool written = store_.HoldCurrentRecord();
     if (written) {
-        std::vector<FieldValue> values(StockField);
-        values[StockField - 1] = FieldValue::doubleValue(stock - TextToInteger(quantity_));
-        written = store_.ModifyRecord(values);
+        const double stock = ValueToReal(store_.ReadField(StockField));
+        // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
+        written = store_.LastErrorCode() == 0;
+        if (written) {
+            std::vector<FieldValue> values(StockField);
+            values[StockField - 1] = FieldValue::doubleValue(stock - TextToInteger(quantity_));
+            written = store_.ModifyRecord(values);
+        }
+        store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read or write set it
     }
     if (written)
         dialogs_.inform(gbk("出库成功！"));

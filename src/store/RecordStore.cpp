@@ -37,6 +37,7 @@ struct OpenTableState {
     // |RecordId| of the record CurrentRecord was moved to, 0 when not known. Another process's
     // purge can slide a different record into that slot; changes then refuse rather than hit it.
     int32_t currentId = 0;
+    int64_t heldSlotStart = -1; // the slot lock kept by HoldCurrentRecord, -1 when none
     FileLocks locks;
 
     OpenTableState() = default;
@@ -601,6 +602,30 @@ bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
     }
     lastError_ = StoreError::None;
     return true;
+}
+
+bool RecordStore::HoldCurrentRecord()
+{
+    if (!current_) {
+        lastError_ = StoreError::NoCurrentTable;
+        return false;
+    }
+    OpenTableState& t = *current_;
+    ReleaseCurrentRecord();
+    const int64_t start = t.slotStart(t.currentRecord);
+    lastError_ = t.locks.acquireWithRetry(start, 1);
+    if (lastError_)
+        return false;
+    t.heldSlotStart = start;
+    return true;
+}
+
+void RecordStore::ReleaseCurrentRecord()
+{
+    if (current_ && current_->heldSlotStart >= 0) {
+        current_->locks.release(current_->heldSlotStart, 1);
+        current_->heldSlotStart = -1;
+    }
 }
 
 bool RecordStore::DeleteRecord()

@@ -38,6 +38,13 @@ public:
     bool PurgeDeleted();
     int LastErrorCode() const { return lastError_; }
 
+    // Keeps the current record's slot lock from here to ReleaseCurrentRecord(), so that a read and
+    // the write that depends on it (a sale lowering the stock) are one step for other processes
+    // sharing the table. Waits for another holder like RecordCount does; −13 when it keeps it.
+    // One hold per table at a time; the record operations in between take the lock as usual.
+    bool HoldCurrentRecord();
+    void ReleaseCurrentRecord();
+
     // Bulk read for list reloads: the whole slots at positions first .. first+count-1 (1-based)
     // in one read, under one range lock that covers their lock bytes. Clamped to the record
     // count; `slots` receives count * RecordLength() bytes. Does not move CurrentRecord.

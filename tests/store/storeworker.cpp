@@ -1,9 +1,11 @@
 // orvanto_storeworker mix <table> <worker> <operations> <seed> <log>
 // orvanto_storeworker append <table> <worker> <limit>
+// orvanto_storeworker sell <table> <bookmark> <count>
 // A second (third, fourth...) process on one table. "mix" runs random appends, changes, deletions,
 // purges, reads and bookmark lookups, and logs each change only after the store reported success,
 // then a line of counts. "append" says "ready", then appends and acknowledges each appended record
-// on stdout, until killed or <limit> records are in.
+// on stdout, until killed or <limit> records are in. "sell" lowers the stock of one record by 1,
+// <count> times, the way a sale does, and prints how many of those the store acknowledged.
 // Exit codes: 0 done, 1 bad arguments, 2 the table did not open, 3 an unexpected store code.
 #include "RecordStore.h"
 #include "WorkerRecords.h"
@@ -215,6 +217,30 @@ int runAppend(const std::string& path, int worker, int limit)
     return 0;
 }
 
+int runSell(const std::string& path, int32_t bookmark, int count)
+{
+    RecordStore store;
+    if (!openShared(store, path))
+        return 2;
+    int sold = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!store.GoToBookmark(bookmark) || !store.HoldCurrentRecord())
+            continue; // another copy held the table for too long: refused, not lost
+        const FieldValue stock = store.ReadField(5);
+        bool ok = store.LastErrorCode() == 0;
+        if (ok) {
+            std::vector<FieldValue> change(5);
+            change[4] = FieldValue::doubleValue(static_cast<double>(stock.integer) - 1);
+            ok = store.ModifyRecord(change);
+        }
+        store.ReleaseCurrentRecord();
+        if (ok)
+            ++sold;
+    }
+    writeLine(1, std::to_string(sold));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,7 +250,10 @@ int main(int argc, char** argv)
         return runMix(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), static_cast<unsigned>(std::atoll(argv[5])), argv[6]);
     if (mode == "append" && argc == 5)
         return runAppend(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "sell" && argc == 5)
+        return runSell(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "usage: %s mix <table> <worker> <operations> <seed> <log>\n"
-                         "       %s append <table> <worker> <limit>\n", argv[0], argv[0]);
+                         "       %s append <table> <worker> <limit>\n"
+                         "       %s sell <table> <bookmark> <count>\n", argv[0], argv[0], argv[0]);
     return 1;
 }

@@ -41,7 +41,42 @@ private slots:
     void fourProcessesOnOneTable();
     void currentRecordTakenOverByPurge_data();
     void currentRecordTakenOverByPurge();
+    void simultaneousSalesLoseNoDecrement();
 };
+
+// Two copies selling the same product at once: each sale reads the stock and writes it back
+// lowered, holding the record between the two, so every acknowledged sale shows in the stock.
+void TstSharing::simultaneousSalesLoseNoDecrement()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string table = seedTable(dir);
+    constexpr int kSales = 20000; // enough that the two copies overlap for most of their run
+
+    std::vector<std::unique_ptr<QProcess>> sellers;
+    for (int w = 0; w < 2; ++w) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QStringLiteral(ORVANTO_STOREWORKER),
+                 {QStringLiteral("sell"), QString::fromStdString(table), QStringLiteral("16"), QString::number(kSales)});
+        sellers.push_back(std::move(p));
+    }
+    int sold = 0;
+    for (auto& p : sellers) {
+        QVERIFY(p->waitForFinished(50000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        bool ok = false;
+        sold += p->readAllStandardOutput().trimmed().toInt(&ok);
+        QVERIFY(ok);
+    }
+    QVERIFY(sold > 0);
+
+    RecordStore store;
+    QVERIFY(store.OpenTable(table, ""));
+    QVERIFY(store.GoToBookmark(16));
+    QCOMPARE(store.ReadField(5).integer, int64_t(100 - sold));
+}
 
 // Step by step, what the workers above hit by chance: this copy has moved to a record, another
 // copy deletes an earlier record and purges, and the record that slid into the slot must not be
