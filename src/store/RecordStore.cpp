@@ -560,6 +560,23 @@ bool RecordStore::AddRecord(const std::vector<FieldValue>& values)
     return true;
 }
 
+namespace {
+
+// The first n bytes of the current slot (n >= 4), for a change to it. A slot beyond the end of
+// the file is no record (−60); so is one that another process's purge filled with a different
+// record since this one moved there.
+int ReadCurrentSlot(const OpenTableState& t, char* bytes, size_t n, int64_t start)
+{
+    const ssize_t r = ReadAt(t.fd, bytes, n, start);
+    if (r != static_cast<ssize_t>(n))
+        return r == 0 ? StoreError::NoCurrentRecord : StoreError::RecordReadFailed;
+    if (t.currentId != 0 && AbsoluteId(LoadI32(bytes)) != t.currentId)
+        return StoreError::NoCurrentRecord;
+    return StoreError::None;
+}
+
+} // namespace
+
 bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
 {
     if (!current_) {
@@ -584,13 +601,8 @@ bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
         lastError_ = StoreError::OutOfMemory;
         return false;
     }
-    const ssize_t r = ReadAt(t.fd, slot.data(), slot.size(), start);
-    if (r != static_cast<ssize_t>(slot.size())) {
-        lastError_ = r == 0 ? StoreError::NoCurrentRecord : StoreError::RecordReadFailed;
-        return false;
-    }
-    if (t.currentId != 0 && AbsoluteId(LoadI32(slot.data())) != t.currentId) {
-        lastError_ = StoreError::NoCurrentRecord;
+    if (int code = ReadCurrentSlot(t, slot.data(), slot.size(), start)) {
+        lastError_ = code;
         return false;
     }
     EncodeValues(t, values, slot.data());
@@ -642,16 +654,11 @@ bool RecordStore::DeleteRecord()
         return false;
     }
     char bytes[4];
-    const ssize_t r = ReadAt(t.fd, bytes, 4, start);
-    if (r != 4) {
-        lastError_ = r == 0 ? StoreError::NoCurrentRecord : StoreError::RecordReadFailed;
+    if (int code = ReadCurrentSlot(t, bytes, sizeof bytes, start)) {
+        lastError_ = code;
         return false;
     }
     const int32_t id = LoadI32(bytes);
-    if (t.currentId != 0 && AbsoluteId(id) != t.currentId) {
-        lastError_ = StoreError::NoCurrentRecord;
-        return false;
-    }
     if (id > 0) {
         StoreI32(bytes, -id);
         if (int code = WriteAt(t.fd, bytes, 4, start)) {
