@@ -200,7 +200,7 @@ void MainWindow::firstActivation()
 {
     dialogs_.setWaitCursor(true);
     shading_.install(this, listView_, kEvenRowColour, kOddRowColour);
-    openProductTable(runDirectory_, store_, dialogs_);
+    list_.setTableOpenFailure(openProductTable(runDirectory_, store_, dialogs_));
     list_.createColumns();
     applyColumnWidths(listView_->width());
     list_.reload();

@@ -37,6 +37,13 @@ void ProductList::selectRow(int row)
         updateRecordButtons();
 }
 
+int ProductList::selectBookmark(int32_t bookmark)
+{
+    const int row = model_.rowOfBookmark(bookmark);
+    selectRow(row);
+    return row;
+}
+
 void ProductList::scrollToRow(int row) { emit scrollRequested(row); }
 void ProductList::focusList() { emit focusRequested(); }
 void ProductList::setEditorOpen(bool open) { editorOpen_ = open; }

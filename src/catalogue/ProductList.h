@@ -11,6 +11,8 @@
 #include <QItemSelectionModel>
 #include <QObject>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class Dialogs;
@@ -31,11 +33,14 @@ public:
     int32_t rowBookmark(int row) const override;
     int selectedRow() const override;
     void selectRow(int row) override;
+    int selectBookmark(int32_t bookmark) override;
     void scrollToRow(int row) override;
     void focusList() override;
     void reload() override;
     void setEditorOpen(bool open) override;
     bool editorOpen() const { return editorOpen_; }
+    std::string tableOpenFailure() const override { return tableOpenFailure_; }
+    void setTableOpenFailure(std::string message) { tableOpenFailure_ = std::move(message); }
 
     void createColumns();
     // A search result: the records at these positions, row 0 selected.
@@ -54,4 +59,5 @@ private:
     ProductListModel model_;
     QItemSelectionModel selection_;
     bool editorOpen_ = false;
+    std::string tableOpenFailure_;
 };

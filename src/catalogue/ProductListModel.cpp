@@ -113,6 +113,14 @@ int32_t ProductListModel::rowBookmark(int row) const
     return row >= 0 && row < rowCount() ? rows_.bookmarks[row] : 0;
 }
 
+int ProductListModel::rowOfBookmark(int32_t bookmark) const
+{
+    if (bookmark <= 0)
+        return -1;
+    const auto found = std::find(rows_.bookmarks.begin(), rows_.bookmarks.end(), bookmark);
+    return found == rows_.bookmarks.end() ? -1 : static_cast<int>(found - rows_.bookmarks.begin());
+}
+
 int ProductListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.bookmarks.size());

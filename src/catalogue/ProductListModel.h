@@ -31,6 +31,7 @@ public:
     std::string columnTitle(int column) const;
     std::string cellText(int row, int column) const;
     int32_t rowBookmark(int row) const;
+    int rowOfBookmark(int32_t bookmark) const; // -1 when no row has it (0 never names a record)
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

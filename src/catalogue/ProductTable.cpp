@@ -13,7 +13,7 @@ std::string productTablePath(const std::string& runDirectory)
     return runDirectory + "/商品数据库.edb";
 }
 
-void openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs)
+std::string openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs)
 {
     const std::string path = productTablePath(runDirectory);
     // NewOnly: a file that appears meanwhile is left alone as well. A failed write is not
@@ -26,7 +26,11 @@ void openProductTable(const std::string& runDirectory, RecordStore& store, Dialo
     }
 
     const std::string alias = gbk("数据库");
-    if (!store.OpenTable(path, alias))
-        dialogs.inform(StoreErrorText(store.LastErrorCode()));
+    std::string failure;
+    if (!store.OpenTable(path, alias)) {
+        failure = StoreErrorText(store.LastErrorCode());
+        dialogs.inform(failure);
+    }
     store.SetCurrentTable(alias);
+    return failure;
 }

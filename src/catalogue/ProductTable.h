@@ -13,4 +13,5 @@ std::string productTablePath(const std::string& runDirectory);
 
 // Writes the seed when the file is missing, opens the table as "数据库" and makes it current.
 // A failed open is reported with the store's error text; the caller goes on without a table.
-void openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs);
+// Returns the text reported (GBK), empty when the table opened.
+std::string openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs);

@@ -4,6 +4,7 @@
 
 #include "Conversions.h"
 #include "Dialogs.h"
+#include "ErrorCodes.h"
 #include "Gbk.h"
 #include "ProductListAccess.h"
 #include "RecordStore.h"
@@ -21,6 +22,11 @@ const char* const BoxCaptions[EditorBoxCount] = {
 const char* const EmptyBoxMessages[StockBox + 1] = {
     "请输入商品名称！", "请输入商品货号！", "请输入商品单价！", "请输入商品单位！", "请输入商品数量！",
 };
+
+bool isTextBox(std::size_t box)
+{
+    return box != UnitPriceBox && box != StockBox;
+}
 
 } // namespace
 
@@ -43,12 +49,13 @@ std::optional<EditorTexts> ProductEditor::prefill()
     if (mode() == EditorMode::NewMode)
         return texts;
 
-    savedRow_ = list_.selectedRow();
-    targetBookmark_ = savedRow_ >= 0 ? list_.rowBookmark(savedRow_) : 0;
+    const int row = list_.selectedRow();
+    targetBookmark_ = row >= 0 ? list_.rowBookmark(row) : 0;
     if (!findTarget())
         return std::nullopt;
     for (std::size_t box = 0; box < EditorBoxCount; ++box)
         texts[box] = ValueToText(store_.ReadField(static_cast<int>(box) + 1));
+    filled_ = texts;
     return texts;
 }
 
@@ -74,30 +81,45 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
         }
     }
 
-    const std::string& name = *input[NameBox];
-    const std::string& itemNumber = *input[ItemNumberBox];
-    if (isDuplicate(TrimSpaces(name) + TrimSpaces(itemNumber))) {
+    // The texts as the record will hold them. A new product's name and item number are trimmed;
+    // a modified record keeps them as typed. Cutting here, at a character boundary, leaves the
+    // store nothing to cut in the middle of a character, and the duplicate check sees what is stored.
+    std::array<std::string, EditorBoxCount> texts;
+    std::array<bool, EditorBoxCount> untouched{};
+    for (std::size_t box = 0; box < EditorBoxCount; ++box) {
+        texts[box] = *input[box];
+        untouched[box] = modifying && filled_ && texts[box] == (*filled_)[box];
+        if (untouched[box] || !isTextBox(box))
+            continue;
+        if (!modifying && (box == NameBox || box == ItemNumberBox))
+            texts[box] = TrimSpaces(TextLeftWhole(TrimSpaces(texts[box]), TextFieldBytes));
+        else
+            texts[box] = TextLeftWhole(texts[box], TextFieldBytes);
+    }
+
+    if (isDuplicate(TrimSpaces(texts[NameBox]) + TrimSpaces(texts[ItemNumberBox]))) {
         dialogs_.inform(gbk("该商品已存在，请勿重复添加！"), {}, MessageIcon::Information);
         return SaveOutcome::Refused;
     }
 
-    const FieldValue price = FieldValue::doubleValue(TextToNumber(*input[UnitPriceBox]));
-    const FieldValue unit = FieldValue::text(*input[UnitBox]);
-    const FieldValue stock = FieldValue::doubleValue(TextToNumber(*input[StockBox]));
-    const FieldValue remarks = FieldValue::text(*input[RemarksBox]);
+    // An untouched box leaves its field alone: its text may show a character that cannot be
+    // written back, and a price is shown with six digits only.
+    std::vector<FieldValue> values(EditorBoxCount);
+    for (std::size_t box = 0; box < EditorBoxCount; ++box) {
+        if (untouched[box])
+            continue;
+        values[box] = isTextBox(box) ? FieldValue::text(texts[box]) : FieldValue::doubleValue(TextToNumber(texts[box]));
+    }
     bool written = false;
     if (!modifying) {
-        written = store_.AddRecord({FieldValue::text(TrimSpaces(name)), FieldValue::text(TrimSpaces(itemNumber)),
-                                    price, unit, stock, remarks});
+        written = store_.AddRecord(values);
     } else {
-        // A modified record keeps its name and item number exactly as typed.
         if (!findTarget())
             return SaveOutcome::Refused;
-        written = store_.ModifyRecord({FieldValue::text(name), FieldValue::text(itemNumber),
-                                       price, unit, stock, remarks});
+        written = store_.ModifyRecord(values);
     }
     if (!written) {
-        dialogs_.inform(StoreErrorText(store_.LastErrorCode()));
+        reportFailedWrite();
         return SaveOutcome::Failed;
     }
 
@@ -109,12 +131,19 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
 
 void ProductEditor::restoreSelection()
 {
-    // A new record is always the last slot, hence the last row after the reload.
-    const int row = mode() == EditorMode::NewMode ? list_.rowCount() - 1 : savedRow_;
-    if (row >= 0 && row < list_.rowCount()) {
-        list_.selectRow(row);
-        list_.scrollToRow(row);
+    int row = -1;
+    if (mode() == EditorMode::NewMode) {
+        // A new record is always the last slot, hence the last row after the reload.
+        row = list_.rowCount() - 1;
+        if (row >= 0)
+            list_.selectRow(row);
+    } else if (targetBookmark_ > 0) {
+        // After a save the list shows the whole table, where the row it was opened on (in a
+        // search result) may hold another product.
+        row = list_.selectBookmark(targetBookmark_);
     }
+    if (row >= 0)
+        list_.scrollToRow(row);
     list_.focusList();
 }
 
@@ -134,6 +163,14 @@ bool ProductEditor::findTarget()
     const int code = store_.LastErrorCode();
     dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，请刷新后重试！"));
     return false;
+}
+
+void ProductEditor::reportFailedWrite()
+{
+    // With no table open, the store's own words describe its state, not the cause.
+    const std::string unopened = list_.tableOpenFailure();
+    const int code = store_.LastErrorCode();
+    dialogs_.inform(code == StoreError::NoCurrentTable && !unopened.empty() ? unopened : StoreErrorText(code));
 }
 
 bool ProductEditor::isDuplicate(const std::string& key)

@@ -1,5 +1,8 @@
 // What the product editor does with its six box texts: prefill from the chosen record, the
 // checks before a save, the write, and where the list selection goes when the editor closes.
+// A box still holding the text it was filled with leaves its field as stored, and a typed text
+// is cut to whole characters before anything compares or stores it, so saving a record unchanged
+// never alters it and never stores half a character.
 // Works on GBK texts, the record store and the product list only, so it runs without widgets.
 #pragma once
 
@@ -31,15 +34,21 @@ public:
     const std::string& caption() const { return caption_; }
     EditorMode mode() const;
 
-    // Remembers the selected row and, when modifying, reads its record. Returns the box texts,
+    // When modifying, pins the selected row's record and reads it. Returns the box texts,
     // or nothing after telling the user that there is no record to modify.
     std::optional<EditorTexts> prefill();
 
     enum class SaveOutcome { Refused, Failed, SavedKeepOpen, SavedClose };
+    // A box the user left alone must come back with exactly the bytes prefill gave for it, even
+    // when its shown text could not be converted back.
     SaveOutcome save(const EditorInput& input, bool keepOpen);
 
-    // Selects the row the user expects to see after the editor has gone.
+    // Selects the row the user expects to see after the editor has gone: the modified record
+    // wherever the reload put it (none when it is gone), or the last row after a new product.
     void restoreSelection();
+
+    // The product table's text fields hold this many bytes.
+    static constexpr int TextFieldBytes = 20;
 
     // Shown when a box holds a character GBK cannot write: its caption + this.
     static std::string unwritableText(EditorBox box);
@@ -47,13 +56,14 @@ public:
 private:
     bool findTarget(); // moves to the record being modified, tells the user when it is gone
     bool isDuplicate(const std::string& key);
+    void reportFailedWrite();
 
     RecordStore& store_;
     ProductListAccess& list_;
     Dialogs& dialogs_;
     std::string caption_;
-    int savedRow_ = -1;
     int32_t targetBookmark_ = 0; // the record being modified; 0 when there is none
+    std::optional<EditorTexts> filled_; // what prefill gave the boxes when modifying
 };
 
 // The unit price box after it lost the focus: its leading number as the price field would

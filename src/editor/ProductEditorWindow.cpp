@@ -92,8 +92,11 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
     connect(saveButton_, &QPushButton::clicked, this, &ProductEditorWindow::save);
 
     if (const auto texts = editor_.prefill()) {
-        for (std::size_t i = 0; i < EditorBoxCount; ++i)
+        filled_ = *texts;
+        for (std::size_t i = 0; i < EditorBoxCount; ++i) {
             boxes_[i]->setText(toQString((*texts)[i]));
+            filledShown_[i] = boxes_[i]->text();
+        }
     } else {
         hasProduct_ = false;
     }
@@ -142,9 +145,13 @@ void ProductEditorWindow::save()
     if (priceEdited_ || focusWidget() == boxes_[UnitPriceBox])
         normalizePrice();
 
+    // A shown text need not convert back to the bytes it came from (half a character, a byte
+    // GBK does not decode), so an unchanged box gives the bytes themselves.
     EditorInput input;
-    for (std::size_t i = 0; i < EditorBoxCount; ++i)
-        input[i] = fromQString(boxes_[i]->text());
+    for (std::size_t i = 0; i < EditorBoxCount; ++i) {
+        const QString text = boxes_[i]->text();
+        input[i] = text == filledShown_[i] ? std::optional<std::string>(filled_[i]) : fromQString(text);
+    }
     if (editor_.save(input, keepOpenCheckBox_->isChecked()) == ProductEditor::SaveOutcome::SavedClose)
         accept();
 }

@@ -1,5 +1,6 @@
 // The product editor's modal form: six boxes, the keep-open check box and the save button over
-// a ProductEditor. While it is open the product list leaves the selection to it.
+// a ProductEditor. While it is open the product list leaves the selection to it. A box whose
+// text is still the one it was filled with hands the editor the bytes it was filled from.
 #pragma once
 
 #include "ProductEditor.h"
@@ -45,6 +46,8 @@ private:
     ProductListAccess& list_;
     QLabel* fieldLabel_ = nullptr;
     std::array<QLineEdit*, EditorBoxCount> boxes_{};
+    EditorTexts filled_;                               // GBK, as prefill gave them
+    std::array<QString, EditorBoxCount> filledShown_; // the same as the boxes showed them
     QCheckBox* keepOpenCheckBox_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     bool priceEdited_ = false; // typed into since it was last rewritten

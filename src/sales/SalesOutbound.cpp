@@ -32,6 +32,7 @@ SalesOutbound::SalesOutbound(RecordStore& store, ProductListAccess& list, SalesD
 void SalesOutbound::PrefillSale()
 {
     rememberedRow_ = list_.selectedRow();
+    rememberedBookmark_ = list_.rowBookmark(rememberedRow_);
     product_ = list_.cellText(rememberedRow_, NameColumn) + gbk(" - ") + list_.cellText(rememberedRow_, ItemNumberColumn);
     setPriceText(list_.cellText(rememberedRow_, PriceColumn));
     // The list's price text already is the amount of the default quantity 1, unit included.
@@ -133,5 +134,10 @@ bool SalesOutbound::ConfirmSale()
 
 void SalesOutbound::RestoreSelection()
 {
-    list_.selectRow(rememberedRow_);
+    // The reload after a sale shows the whole table, where the row of a search result names
+    // another product; a product that is gone leaves nothing selected.
+    if (rememberedRow_ < 0)
+        list_.selectRow(rememberedRow_);
+    else
+        list_.selectBookmark(rememberedBookmark_);
 }

@@ -61,4 +61,5 @@ private:
     std::string amount_;
     uint32_t quantityBackground_ = NormalColour;
     int rememberedRow_ = -1;
+    int32_t rememberedBookmark_ = 0; // the product of the remembered row, found again after a reload
 };

@@ -522,3 +522,11 @@ std::string TextLeft(const std::string& text, int count)
         return {};
     return text.substr(0, static_cast<size_t>(count));
 }
+
+std::string TextLeftWhole(const std::string& text, int count)
+{
+    size_t end = 0;
+    while (end < text.size() && count > 0 && end + charLength(text, end) <= static_cast<size_t>(count))
+        end += charLength(text, end);
+    return text.substr(0, end);
+}

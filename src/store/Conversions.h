@@ -33,3 +33,5 @@ int FindText(const std::string& text, const std::string& key, int start, bool ig
 std::string ReplaceText(const std::string& text, const std::string& oldText, const std::string& newText);
 int TextLength(const std::string& text);
 std::string TextLeft(const std::string& text, int count);
+// The longest start of text of at most count bytes that ends on a character boundary.
+std::string TextLeftWhole(const std::string& text, int count);

@@ -220,6 +220,39 @@ private slots:
         QCOMPARE(f_->dialogs.boxes.front().title, gbk("搜索提示："));
     }
 
+    void selectBookmark_data()
+    {
+        QTest::addColumn<std::vector<int>>("shown"); // positions of a search result; empty: the whole table
+        QTest::addColumn<int>("bookmark");
+        QTest::addColumn<int>("row");
+
+        QTest::newRow("whole table") << std::vector<int>() << 18 << 2;
+        QTest::newRow("search result") << std::vector<int>{2, 3} << 18 << 1;
+        QTest::newRow("not shown") << std::vector<int>{2} << 16 << -1;
+        QTest::newRow("no such record") << std::vector<int>() << 99 << -1;
+        QTest::newRow("no bookmark") << std::vector<int>() << 0 << -1;
+    }
+
+    void selectBookmark()
+    {
+        QFETCH(std::vector<int>, shown);
+        QFETCH(int, bookmark);
+        QFETCH(int, row);
+        f_->list.reload();
+        if (!shown.empty())
+            f_->list.showPositions(shown);
+        f_->list.selectRow(0);
+        QSignalSpy buttons(&f_->list, &ProductList::recordButtonsUpdated);
+
+        QCOMPARE(f_->list.selectBookmark(bookmark), row);
+
+        QCOMPARE(f_->list.selectedRow(), row);
+        if (row >= 0) {
+            QCOMPARE(f_->list.rowBookmark(row), bookmark);
+            QCOMPARE(buttons.size(), 1); // a row selected by the program enables the buttons
+        }
+    }
+
     void deletion_data()
     {
         QTest::addColumn<int>("row");

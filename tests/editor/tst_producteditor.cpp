@@ -23,6 +23,22 @@ QStringList product(const QString& name, const QString& itemNumber)
     return {name, itemNumber, QStringLiteral("25"), QStringLiteral("个"), QStringLiteral("100"), QString()};
 }
 
+// Seed record K002 (bookmark 17, slot 1, row 1) as another program may have left it.
+bool storeRaw(SeedTable& t, const QByteArray& name, float price, const QByteArray& remarks)
+{
+    return t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price),
+                          FieldValue::absent(), FieldValue::absent(), FieldValue::text(remarks.toStdString())});
+}
+
+// The boxes exactly as prefill filled them: what the form hands over for boxes left alone.
+EditorInput untouched(const EditorTexts& texts)
+{
+    EditorInput in;
+    for (std::size_t i = 0; i < EditorBoxCount; ++i)
+        in[i] = texts[i];
+    return in;
+}
+
 } // namespace
 
 class TestProductEditor : public QObject {
@@ -36,6 +52,15 @@ private slots:
     void unwritableBoxIsRefused_data();
     void unwritableBoxIsRefused();
     void newProductTrimsKeyOnly();
+    void duplicateCheckSeesTheCutText_data();
+    void duplicateCheckSeesTheCutText();
+    void untouchedSaveLeavesFileUnchanged_data();
+    void untouchedSaveLeavesFileUnchanged();
+    void modifyWritesOnlyTheChangedBox_data();
+    void modifyWritesOnlyTheChangedBox();
+    void selectionAfterModifyFollowsTheRecord_data();
+    void selectionAfterModifyFollowsTheRecord();
+    void unopenedTableIsReportedAsAtStart();
     void valuesAsTheFieldsHoldThem_data();
     void valuesAsTheFieldsHoldThem();
     void keepOpenSavesOnceThenRefusesRepeat();
@@ -226,6 +251,16 @@ void TestProductEditor::valuesAsTheFieldsHoldThem_data()
                                                  << QByteArray("ABCDEFGHIJKLMNOPQRST");
     QTest::newRow("remarks of 21 bytes") << int(RemarksBox) << QStringLiteral("123456789012345678901")
                                          << QByteArray("12345678901234567890");
+    // Cut to the whole characters that fit, never in the middle of one.
+    QTest::newRow("name of 21 bytes") << int(NameBox) << LongName << gbkBytes(QStringLiteral("A长名称商品测试一二"));
+    QTest::newRow("name trimmed, then cut") << int(NameBox) << QStringLiteral("　") + LongName
+                                            << gbkBytes(QStringLiteral("A长名称商品测试一二"));
+    QTest::newRow("item number of 21 bytes") << int(ItemNumberBox) << QStringLiteral("K一二三四五六七八九十")
+                                             << gbkBytes(QStringLiteral("K一二三四五六七八九"));
+    QTest::newRow("unit of 21 bytes") << int(UnitBox) << QStringLiteral("1个个个个个个个个个个")
+                                      << gbkBytes(QStringLiteral("1个个个个个个个个个"));
+    QTest::newRow("remarks of 22 bytes") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲乙")
+                                         << gbkBytes(QStringLiteral("1二三四五六七八九十"));
 }
 
 void TestProductEditor::valuesAsTheFieldsHoldThem()
@@ -242,6 +277,178 @@ void TestProductEditor::valuesAsTheFieldsHoldThem()
     QCOMPARE(editor.save(input(boxes), false), ProductEditor::SaveOutcome::SavedClose);
 
     QCOMPARE(t.field(5, box + 1), stored);
+}
+
+void TestProductEditor::duplicateCheckSeesTheCutText_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("same long name") << LongName << LongName << true;
+    QTest::newRow("differs past the cut") << LongName << QStringLiteral("A长名称商品测试一二四") << true;
+    QTest::newRow("long name, then its cut form") << LongName << QStringLiteral("A长名称商品测试一二") << true;
+    QTest::newRow("differs before the cut") << LongName << QStringLiteral("A长名称商品测试一三三") << false;
+}
+
+void TestProductEditor::duplicateCheckSeesTheCutText()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, refused);
+    SeedTable t;
+    QVERIFY(t.open());
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+
+    QCOMPARE(editor.save(input(product(first, QStringLiteral("N1"))), true), ProductEditor::SaveOutcome::SavedKeepOpen);
+    const auto outcome = editor.save(input(product(second, QStringLiteral("N1"))), true);
+
+    QCOMPARE(outcome, refused ? ProductEditor::SaveOutcome::Refused : ProductEditor::SaveOutcome::SavedKeepOpen);
+    QCOMPARE(t.store.RecordCount(), refused ? 5 : 6);
+    if (refused)
+        QCOMPARE(t.lastBox(), QStringLiteral("该商品已存在，请勿重复添加！"));
+}
+
+void TestProductEditor::untouchedSaveLeavesFileUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<float>("price");
+    QTest::addColumn<QByteArray>("remarks");
+
+    const QByteArray seedName = gbkBytes(QStringLiteral("测试商品"));
+    const QByteArray trousers = gbkBytes(QStringLiteral("裤子"));
+    QTest::newRow("seed record") << seedName << 125.0f << trousers;
+    QTest::newRow("name cut in a character") << gbkBytes(LongName) << 125.0f << trousers;
+    QTest::newRow("lone byte 80") << QByteArray("A\x80" "B") << 125.0f << QByteArray("\x80");
+    QTest::newRow("price of seven digits") << seedName << 1.234567f << trousers;
+    QTest::newRow("price beyond six digits") << seedName << 1234567.0f << trousers;
+    QTest::newRow("remarks of 20 bytes") << seedName << 125.0f << QByteArray("12345678901234567890");
+    QTest::newRow("remarks cut in a character") << seedName << 125.0f << gbkBytes(QStringLiteral("1二三四五六七八九十甲"));
+    QTest::newRow("all at once") << gbkBytes(LongName) << 1.234567f << QByteArray("x\x80");
+}
+
+void TestProductEditor::untouchedSaveLeavesFileUnchanged()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(float, price);
+    QFETCH(QByteArray, remarks);
+    SeedTable t;
+    QVERIFY(t.open());
+    QVERIFY(storeRaw(t, name, price, remarks));
+    const QByteArray before = t.fileBytes();
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+    QCOMPARE(QByteArray::fromStdString((*prefilled)[NameBox]), name.left(20));
+
+    QCOMPARE(editor.save(untouched(*prefilled), false), ProductEditor::SaveOutcome::SavedClose);
+
+    QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
+    QCOMPARE(t.fileBytes(), before);
+}
+
+void TestProductEditor::modifyWritesOnlyTheChangedBox_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored"); // the field read back
+
+    QTest::newRow("stock") << int(StockBox) << QStringLiteral("7") << QByteArray("7");
+    QTest::newRow("price") << int(UnitPriceBox) << QStringLiteral("2.5") << QByteArray("2.5");
+    QTest::newRow("unit") << int(UnitBox) << QStringLiteral("件") << gbkBytes(QStringLiteral("件"));
+    QTest::newRow("long name cut whole") << int(NameBox) << QStringLiteral(" ") + LongName
+                                         << gbkBytes(QStringLiteral(" A长名称商品测试一二"));
+    QTest::newRow("long remarks cut whole") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲")
+                                            << gbkBytes(QStringLiteral("1二三四五六七八九十"));
+}
+
+void TestProductEditor::modifyWritesOnlyTheChangedBox()
+{
+    QFETCH(int, box);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    SeedTable t;
+    QVERIFY(t.open());
+    // A name the table cut and a price with more digits than the box shows stay as they are.
+    QVERIFY(storeRaw(t, gbkBytes(LongName), 1.234567f, QByteArray("x\x80")));
+    const QByteArray before = t.fileBytes();
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+
+    EditorInput in = untouched(*prefilled);
+    in[box] = fromQString(typed);
+    QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
+
+    QCOMPARE(t.field(2, box + 1), stored);
+    QCOMPARE(withoutField(t.fileBytes(), 1, box + 1), withoutField(before, 1, box + 1));
+}
+
+void TestProductEditor::selectionAfterModifyFollowsTheRecord_data()
+{
+    QTest::addColumn<bool>("searched"); // the list shows only K003, as after searching for it
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("removed");  // another copy removes the record before the editor closes
+    QTest::addColumn<int>("row");       // the row selected afterwards, -1 for none
+
+    QTest::newRow("search, save") << true << true << false << 2;
+    QTest::newRow("search, close") << true << false << false << 0;
+    QTest::newRow("search, save, record gone") << true << true << true << -1;
+    QTest::newRow("plain list, save") << false << true << false << 2;
+    QTest::newRow("plain list, close") << false << false << false << 2;
+    QTest::newRow("plain list, record gone") << false << true << true << -1;
+}
+
+void TestProductEditor::selectionAfterModifyFollowsTheRecord()
+{
+    QFETCH(bool, searched);
+    QFETCH(bool, saved);
+    QFETCH(bool, removed);
+    QFETCH(int, row);
+    SeedTable t;
+    QVERIFY(t.open());
+    if (searched)
+        t.list.narrowTo({18});
+    else
+        t.list.selectRow(2);
+    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+    t.list.setEditorOpen(true);
+
+    if (saved) {
+        EditorInput in = untouched(*prefilled);
+        in[StockBox] = "5";
+        QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
+    }
+    if (removed) {
+        QVERIFY(t.store.GoToBookmark(18) && t.store.DeleteRecord() && t.store.PurgeDeleted());
+        t.list.reload();
+    }
+    t.list.setEditorOpen(false);
+    editor.restoreSelection();
+
+    QCOMPARE(t.list.selectedRow(), row);
+    if (row >= 0) {
+        QCOMPARE(t.list.rowBookmark(row), 18);
+        QCOMPARE(t.list.scrolledTo, row);
+    }
+}
+
+void TestProductEditor::unopenedTableIsReportedAsAtStart()
+{
+    // No table current, as after a start whose open failed.
+    RecordStore store;
+    FakeProductList list(store);
+    FakeDialogs dialogs;
+    list.openFailure = gbk("指定文件未找到");
+    ProductEditor editor(store, list, dialogs, *fromQString(NewCaption));
+
+    QCOMPARE(editor.save(input(product(QStringLiteral("新品"), QStringLiteral("N1"))), false),
+             ProductEditor::SaveOutcome::Failed);
+
+    QCOMPARE(dialogs.boxes.size(), size_t(1));
+    QCOMPARE(dialogs.boxes.back().text, gbk("指定文件未找到"));
 }
 
 void TestProductEditor::keepOpenSavesOnceThenRefusesRepeat()

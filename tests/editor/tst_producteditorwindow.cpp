@@ -1,16 +1,26 @@
 // The product editor form offscreen: its layout, what the numeric boxes take, and whole
 // edits typed into the boxes and saved with the save button.
+#include "MainWindow.h"
 #include "ProductEditorWindow.h"
+#include "ProductTable.h"
 #include "SeedTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <linux/capability.h>
+#include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +53,85 @@ bool showActive(QWidget* window)
     return QTest::qWaitForWindowActive(window);
 }
 
+// Runs `steps` on the editor once it is open modally, and closes whatever modal window is
+// still open after 10 s so that a window that does not close cannot hang the run.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(ProductEditorWindow*)> steps)
+    {
+        QTimer::singleShot(0, &guard_, [this, steps] {
+            if (auto* window = qobject_cast<ProductEditorWindow*>(QApplication::activeModalWidget())) {
+                steps(window);
+                driven = true;
+            }
+        });
+        guard_.setSingleShot(true);
+        QObject::connect(&guard_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard_.start(10000);
+    }
+    bool timedOut() const { return !guard_.isActive(); }
+    bool driven = false;
+
+private:
+    QTimer guard_;
+};
+
+// Root passes every permission check through its override capabilities; with them lowered from
+// this thread's effective set it meets a read-only folder as any other user does. Raised again
+// when this goes out of scope.
+class PermissionChecks {
+public:
+    PermissionChecks()
+    {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionChecks()
+    {
+        if (lowered_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionChecks(const PermissionChecks&) = delete;
+    PermissionChecks& operator=(const PermissionChecks&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
+
+// The main window over a run directory, its editor hook wired as the program wires it.
+struct Shop {
+    QTemporaryDir dir;
+    std::string tablePath = productTablePath(dir.path().toStdString());
+    RecordStore store;
+    FakeDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    bool start()
+    {
+        window = std::make_unique<MainWindow>(dir.path().toStdString(), store, dialogs);
+        window->hooks().openProductEditor = [this](const std::string& caption) {
+            ProductEditorWindow::openModal(store, window->productList(), dialogs, caption, window.get());
+        };
+        window->show();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+    template <class T = QWidget> T* control(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
+    int32_t selectedBookmark()
+    {
+        const int row = window->productList().selectedRow();
+        return row < 0 ? 0 : window->productList().rowBookmark(row);
+    }
+};
+
 } // namespace
 
 class TestProductEditorWindow : public QObject {
@@ -63,6 +152,11 @@ private slots:
     void modifyUntouchedZeroPriceSaves();
     void unwritableCharacterIsRefused();
     void modifyWithoutSelectionDoesNotOpen();
+    void untouchedBoxesSaveAsStored_data();
+    void untouchedBoxesSaveAsStored();
+    void searchModifyCloseSelectsTheProduct();
+    void saveWithoutTableSaysWhyAtStart_data();
+    void saveWithoutTableSaysWhyAtStart();
 };
 
 void TestProductEditorWindow::layout_data()
@@ -375,6 +469,130 @@ void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
     QCOMPARE(t.fileBytes(), before);
     QVERIFY(!t.list.editorOpen);
     QCOMPARE(t.list.selectedRow(), -1);
+}
+
+void TestProductEditorWindow::untouchedBoxesSaveAsStored_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<float>("price");
+    QTest::addColumn<QString>("stock"); // typed over the stock box; empty: left alone
+
+    const QByteArray seedName = gbkBytes(QStringLiteral("测试商品"));
+    QTest::newRow("name cut in a character") << gbkBytes(LongName) << 125.0f << QString();
+    QTest::newRow("lone byte 80") << QByteArray("A\x80" "B") << 125.0f << QString();
+    QTest::newRow("price of seven digits") << seedName << 1.234567f << QString();
+    QTest::newRow("stock changed beside a cut name") << gbkBytes(LongName) << 1.234567f << QStringLiteral("7");
+}
+
+void TestProductEditorWindow::untouchedBoxesSaveAsStored()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(float, price);
+    QFETCH(QString, stock);
+    SeedTable t;
+    QVERIFY(t.open());
+    QVERIFY(t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price)}));
+    const QByteArray before = t.fileBytes();
+    ProductEditorWindow window(t.store, t.list, t.dialogs, ModifyCaption);
+    QVERIFY(showActive(&window));
+
+    // Through the price box and out again, as tabbing through the form does.
+    QLineEdit* priceBox = boxOf(&window, "UnitPriceBox");
+    priceBox->setFocus();
+    QTRY_VERIFY(priceBox->hasFocus());
+    QLineEdit* stockBox = boxOf(&window, "StockBox");
+    stockBox->setFocus();
+    QTRY_VERIFY(stockBox->hasFocus());
+    if (!stock.isEmpty()) {
+        stockBox->selectAll();
+        typeInto(&window, "StockBox", stock);
+    }
+    clickSave(&window);
+
+    QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
+    QVERIFY(!window.isVisible());
+    if (stock.isEmpty()) {
+        QCOMPARE(t.fileBytes(), before);
+    } else {
+        QCOMPARE(t.field(2, 5), gbkBytes(stock));
+        QCOMPARE(withoutField(t.fileBytes(), 1, 5), withoutField(before, 1, 5));
+    }
+}
+
+void TestProductEditorWindow::searchModifyCloseSelectsTheProduct()
+{
+    Shop shop;
+    QVERIFY(shop.start());
+    shop.control<QLineEdit>("SearchBox")->setText(QStringLiteral("K003"));
+    shop.click("SearchButton");
+    QCOMPARE(shop.window->productList().rowCount(), 1);
+    QCOMPARE(shop.selectedBookmark(), 18);
+
+    ModalDriver driver([](ProductEditorWindow* editor) {
+        boxOf(editor, "StockBox")->setText(QStringLiteral("150"));
+        clickSave(editor);
+    });
+    shop.click("ModifyProductButton");
+
+    QVERIFY(driver.driven);
+    QVERIFY(!driver.timedOut());
+    QCOMPARE(shop.dialogs.boxes.back().text, gbk("保存成功！"));
+    QCOMPARE(shop.window->productList().rowCount(), 4);
+    QCOMPARE(shop.selectedBookmark(), 18); // K003 again, now in row 2 of the whole list
+    QCOMPARE(shop.window->productList().cellText(shop.window->productList().selectedRow(), 4), std::string("150"));
+}
+
+void TestProductEditorWindow::saveWithoutTableSaysWhyAtStart_data()
+{
+    QTest::addColumn<QString>("table"); // what stands where the table file belongs
+
+    QTest::newRow("read-only folder") << QStringLiteral("nothing, folder read-only");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("not a table") << QStringLiteral("text");
+}
+
+void TestProductEditorWindow::saveWithoutTableSaysWhyAtStart()
+{
+    QFETCH(QString, table);
+    Shop shop;
+    QVERIFY(shop.dir.isValid());
+    const PermissionChecks checked;
+    const auto writableAgain = qScopeGuard([&shop] {
+        QFile::setPermissions(shop.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    const QString path = QString::fromStdString(shop.tablePath);
+    if (table == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (table == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a product table") > 0);
+    } else {
+        QVERIFY(QFile::setPermissions(shop.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(shop.dir.filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("this user writes into read-only folders all the same; the other rows fail the open instead");
+        }
+    }
+    QVERIFY(shop.start());
+    QCOMPARE(shop.dialogs.boxes.size(), size_t(1));
+    const std::string atStart = shop.dialogs.boxes.front().text;
+    QVERIFY(!atStart.empty());
+
+    ModalDriver driver([](ProductEditorWindow* editor) {
+        typeInto(editor, "NameBox", QStringLiteral("新品"));
+        typeInto(editor, "ItemNumberBox", QStringLiteral("N1"));
+        typeInto(editor, "UnitPriceBox", QStringLiteral("3"));
+        typeInto(editor, "UnitBox", QStringLiteral("件"));
+        typeInto(editor, "StockBox", QStringLiteral("1"));
+        clickSave(editor);
+        editor->close();
+    });
+    shop.click("NewProductButton");
+
+    QVERIFY(driver.driven);
+    QCOMPARE(shop.dialogs.boxes.size(), size_t(2));
+    QCOMPARE(toQString(shop.dialogs.boxes.back().text), toQString(atStart));
 }
 
 QTEST_MAIN(TestProductEditorWindow)

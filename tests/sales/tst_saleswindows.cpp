@@ -139,6 +139,54 @@ private slots:
         QCOMPARE(f.stockOf("K004"), 200);
     }
 
+    void outboundSelectionFollowsTheProduct_data()
+    {
+        QTest::addColumn<bool>("searched"); // only K003 on screen, as after searching for it
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("row");       // selected afterwards, -1 for none
+
+        QTest::newRow("search, sell") << true << "sell" << 2;
+        QTest::newRow("search, close") << true << "close" << 0;
+        QTest::newRow("search, product gone") << true << "gone" << -1;
+        QTest::newRow("plain list, sell") << false << "sell" << 2;
+        QTest::newRow("plain list, close") << false << "close" << 2;
+    }
+
+    void outboundSelectionFollowsTheProduct()
+    {
+        QFETCH(bool, searched);
+        QFETCH(QString, action);
+        QFETCH(int, row);
+        SalesFixture f;
+        QVERIFY(f.open());
+        if (searched)
+            f.list.narrowTo({18});
+        else
+            f.list.selectRow(2);
+        SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
+        SalesOutboundWindow window(sale);
+        QVERIFY(activate(window));
+        QCOMPARE(child<QLabel>(window, "SaleProductLabel")->text(), QStringLiteral("测试商品 - K003"));
+
+        if (action == QLatin1String("sell")) {
+            QTest::mouseClick(child<QPushButton>(window, "SaleConfirmButton"), Qt::LeftButton);
+            QCOMPARE(f.lastBox(), QStringLiteral("出库成功！"));
+            QCOMPARE(f.stockOf("K003"), 198);
+        } else {
+            if (action == QLatin1String("gone")) {
+                // Another copy removed it, and the list was rebuilt without it.
+                QVERIFY(f.store.GoToBookmark(18) && f.store.DeleteRecord() && f.store.PurgeDeleted());
+                f.list.reload();
+            }
+            window.close();
+        }
+
+        QVERIFY(!window.isVisible());
+        QCOMPARE(f.list.selectedRow(), row);
+        if (row >= 0)
+            QCOMPARE(f.list.rowBookmark(row), 18);
+    }
+
     void recordsForm()
     {
         SalesFixture f;

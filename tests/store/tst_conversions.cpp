@@ -76,6 +76,8 @@ private slots:
     void replaceText();
     void textLengthAndLeft_data();
     void textLengthAndLeft();
+    void textLeftWhole_data();
+    void textLeftWhole();
     void shortTextsStayInBounds();
 };
 
@@ -551,6 +553,29 @@ void TestConversions::textLengthAndLeft()
     QCOMPARE(QByteArray::fromStdString(TextLeft(S(text), count)), left);
     if (text == "2016-05-01.jl")
         QCOMPARE(QByteArray::fromStdString(TextLeft(S(text), TextLength(S(text)) - 3)), left);
+}
+
+void TestConversions::textLeftWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("left");
+
+    QTest::newRow("fits") << G("A长名称") << 20 << G("A长名称");
+    QTest::newRow("ends between characters") << G("A长名称商品测试一二三") << 21 << G("A长名称商品测试一二三");
+    QTest::newRow("would cut a character") << G("A长名称商品测试一二三") << 20 << G("A长名称商品测试一二");
+    QTest::newRow("ascii") << QByteArray("123456789012345678901") << 20 << QByteArray("12345678901234567890");
+    QTest::newRow("first character too wide") << G("长") << 1 << QByteArray();
+    QTest::newRow("zero") << QByteArray("abc") << 0 << QByteArray();
+    QTest::newRow("negative") << QByteArray("abc") << -2 << QByteArray();
+}
+
+void TestConversions::textLeftWhole()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, count);
+    QFETCH(QByteArray, left);
+    QCOMPARE(QByteArray::fromStdString(TextLeftWhole(S(text), count)), left);
 }
 
 // Every short text over bytes that start, end or fake characters and numbers: the scans stay

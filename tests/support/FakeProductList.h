@@ -22,6 +22,7 @@ public:
     int reloads = 0;
     int focusCount = 0;
     int scrolledTo = -1;
+    std::string openFailure; // GBK, as the start-up message said
 
     int rowCount() const override { return static_cast<int>(rows.size()); }
     int columnCount() const override { return static_cast<int>(titles.size()); }
@@ -35,6 +36,15 @@ public:
     int32_t rowBookmark(int r) const override { return r >= 0 && r < rowCount() ? rows[r].bookmark : 0; }
     int selectedRow() const override { return selected; }
     void selectRow(int r) override { selected = (r >= 0 && r < rowCount()) ? r : -1; }
+    int selectBookmark(int32_t bookmark) override
+    {
+        selected = -1;
+        for (int r = 0; r < rowCount(); ++r)
+            if (bookmark > 0 && rows[r].bookmark == bookmark)
+                selected = r;
+        return selected;
+    }
+    std::string tableOpenFailure() const override { return openFailure; }
     void scrollToRow(int r) override { scrolledTo = r; }
     void focusList() override { ++focusCount; }
     void setEditorOpen(bool open) override { editorOpen = open; }
@@ -60,6 +70,18 @@ public:
             rows.push_back(row);
         }
         selected = (!editorOpen && !rows.empty()) ? 0 : -1;
+    }
+
+    // What a search leaves on screen: only the rows of these bookmarks, the first one selected.
+    void narrowTo(const std::vector<int32_t>& bookmarks)
+    {
+        std::vector<Row> kept;
+        for (const Row& row : rows)
+            for (int32_t b : bookmarks)
+                if (row.bookmark == b)
+                    kept.push_back(row);
+        rows = kept;
+        selected = rows.empty() ? -1 : 0;
     }
 
 private:
