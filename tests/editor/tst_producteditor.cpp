@@ -418,7 +418,7 @@ void TestProductEditor::selectionAfterModifyFollowsTheRecord()
 
     if (saved) {
         EditorInput in = untouched(*prefilled);
-        in[StockBox] = "5";
+        in[StockBox] = std::string("5");
         QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
     }
     if (removed) {
