@@ -1,4 +1,4 @@
-// The site has always been asked for the three banner files with backslashes in their paths;
+// The site serves the three banner files under paths written with backslashes;
 // curl sends a backslash unchanged, so the requests keep exactly those bytes.
 #include "Banner.h"
 

@@ -119,11 +119,11 @@ void UpdateCheck::installerArrived(const HttpResult& installer)
         failDownload(gbk("\r\n  下载更新失败，请检查网络连接后重试，或点击右下方的链接手动下载。"));
         return;
     }
-    m_installer = installer.body;
     // The signature sits next to the installer: 64 raw bytes.
-    m_pages.get(m_settings.makerSite + kInstallerPath + ".sig", &m_receiver, [this](const HttpResult& signature) {
+    m_pages.get(m_settings.makerSite + kInstallerPath + ".sig", &m_receiver,
+                [this, installer = installer.body](const HttpResult& signature) {
         QPointer<QObject> alive(&m_receiver);
-        QThreadPool::globalInstance()->start([alive, installer = std::move(m_installer), signature = signature.body,
+        QThreadPool::globalInstance()->start([alive, installer, signature = signature.body,
                                               key = m_settings.publicKeyBase64, path = installerPath(), this] {
             int outcome = Written;
             if (!isSignedInstaller(installer, signature, key))
@@ -139,7 +139,6 @@ void UpdateCheck::installerArrived(const HttpResult& installer)
                 },
                 Qt::QueuedConnection);
         });
-        m_installer.clear();
     });
 }
 

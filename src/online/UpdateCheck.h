@@ -73,7 +73,6 @@ private:
     int m_progress = 0;
     bool m_closeRequested = false;
     bool m_busy = false;
-    std::string m_installer; // between the installer's arrival and its signature's
 
     // Receives the answers; its end cancels the fetches and checks still under way.
     QObject m_receiver;
