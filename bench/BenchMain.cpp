@@ -9,6 +9,7 @@
 #include "Conversions.h"
 #include "Dialogs.h"
 #include "ExportListToWorkbook.h"
+#include "OnlineServices.h"
 #include "Gbk.h"
 #include "ProductList.h"
 #include "ProductListView.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -37,7 +40,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -357,7 +364,7 @@ std::optional<Options> parse(int argc, char* argv[])
         } else {
             std::fprintf(stderr,
                          "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n"
-                         "                     [--only reload|search|lookup|sale|export|startup] [--write-table DIR]\n");
+                         "                     [--only reload|search|lookup|sale|export|online|startup] [--write-table DIR]\n");
             return std::nullopt;
         }
     }
@@ -382,6 +389,52 @@ bool writeDayFile(const std::string& path, int lines)
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content.data(), qint64(content.size())) == qint64(content.size());
+}
+
+// The longest the window thread's event loop goes without turning while the banner asks a site
+// that takes the request and never answers (a socket that listens but never accepts), and how
+// long closing the online services takes with that fetch still open.
+Line silentFetchStall(Dialogs& dialogs, const std::string& runDirectory)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool listening = listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                           && ::listen(listener, 8) == 0
+                           && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    check(listening, "a silent local site listens");
+    const std::string site = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    // Half a second of the event loop with a 1 ms timer; work runs at its start.
+    auto worstGap = [](const std::function<void()>& work) {
+        double worst = 0;
+        auto last = Clock_::now();
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            worst = std::max(worst, msSince(last));
+            last = Clock_::now();
+        });
+        QTimer::singleShot(0, work);
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        tick.start();
+        loop.exec();
+        return std::max(worst, msSince(last));
+    };
+    // The same loop with nothing to do: what the machine's own scheduling costs.
+    const double idle = worstGap([] {});
+    auto online = std::make_unique<OnlineServices>(dialogs, OnlineServices::Settings{site, runDirectory, "", QString()});
+    QLabel box;
+    const double worst = worstGap([&] { online->loadBanner(&box); });
+    check(online->bannerLoading(), "the silent site keeps the banner waiting");
+    const double closeMs = timeMs([&] { online.reset(); });
+    if (listener >= 0)
+        ::close(listener);
+    return {"fetch_stall", "worst event-loop stall, silent site", worst, 0, "", "ms",
+            "idle loop " + format(idle) + " ms; closing during the fetch " + format(closeMs) + " ms"};
 }
 
 } // namespace
@@ -596,6 +649,9 @@ int main(int argc, char* argv[])
                          "written on " + std::to_string(sheets) + (sheets == 1 ? " sheet" : " sheets")});
         lines.push_back({"", "report grid of " + std::to_string(o.products) + " rows", median(report), 0, "", "ms", ""});
     }
+
+    if (wanted("online"))
+        lines.push_back(silentFetchStall(dialogs, runDirectory));
 
     // ---- start-up ------------------------------------------------------------------------
     if (wanted("startup")) {

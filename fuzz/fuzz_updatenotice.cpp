@@ -19,22 +19,28 @@ class ScriptedSite : public HttpClient {
 public:
     std::string notice;
     int fetches = 0;
-    std::string get(const std::string& address) override
+    // Answers before returning, which the check must take as well as a later answer.
+    void get(const std::string& address, QObject*, Done done) override
     {
         ++fetches;
+        HttpResult result;
+        result.ok = true;
+        result.status = 200;
         if (address.ends_with("/soft/lianwang.txt"))
-            return "123";
-        if (address.ends_with("/soft/vornexa11/1.1.txt"))
-            return notice;
-        return {};
+            result.body = "123";
+        else if (address.ends_with("/soft/vornexa11/1.1.txt"))
+            result.body = notice;
+        else
+            result = {};
+        done(result);
     }
 };
 
 class NoShell : public Shell {
 public:
     int opened = 0;
-    void openAddress(const std::string&) override { ++opened; }
-    void openFile(const std::string&) override { ++opened; }
+    bool openAddress(const std::string&) override { return ++opened, true; }
+    bool openFile(const std::string&) override { return ++opened, true; }
 };
 
 class NoDialogs : public Dialogs {
@@ -95,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NoDialogs dialogs;
     UpdateCheck check(site, site, shell, dialogs, {"http://127.0.0.1:9", fuzzsupport::scratch().path(), ""});
     check.runUpdateCheck();
+    FUZZ_CHECK(!check.busy());
 
     const std::string notice = BytesToText(converted);
     FUZZ_CHECK(check.progress() == 100);

@@ -1,4 +1,4 @@
-// Positions are those of the original form; the logo is drawn smaller than the picture it carries.
+// Positions follow the window's fixed layout; the logo is drawn smaller than the picture it carries.
 #include "AboutWindow.h"
 
 #include "LinkLabel.h"

@@ -1,4 +1,4 @@
-// The site has always been asked for the three banner files with backslashes in their paths;
+// The site serves the three banner files under paths written with backslashes;
 // curl sends a backslash unchanged, so the requests keep exactly those bytes.
 #include "Banner.h"
 
@@ -23,16 +23,33 @@ Banner::Banner(std::string makerSite, HttpClient& http, Shell& shell)
 {
 }
 
-bool Banner::loadBanner()
+void Banner::loadBanner(std::function<void()> pictureArrived)
 {
-    if (fetchedText(m_http.get(m_site + kSwitchPath)) != "0")
-        return false;
-    m_picture = m_http.get(m_site + kPicturePath);
-    m_shown = true;
-    m_link = fetchedText(m_http.get(m_site + kLinkPath));
-    // Only the request matters to the site's counter; no one sees the page.
-    m_http.get(m_site + kStatisticsPath);
-    return true;
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_http.get(m_site + kSwitchPath, &m_receiver, [this, pictureArrived](const HttpResult& result) {
+        switchArrived(result, pictureArrived);
+    });
+}
+
+void Banner::switchArrived(const HttpResult& result, std::function<void()> pictureArrived)
+{
+    if (fetchedText(result.body) != "0") {
+        m_loading = false;
+        return;
+    }
+    m_http.get(m_site + kPicturePath, &m_receiver, [this, pictureArrived](const HttpResult& picture) {
+        m_picture = picture.body;
+        m_shown = true;
+        if (pictureArrived)
+            pictureArrived();
+        m_http.get(m_site + kLinkPath, &m_receiver, [this](const HttpResult& link) {
+            m_link = fetchedText(link.body);
+            // Only the request matters to the site's counter; no one sees the page.
+            m_http.get(m_site + kStatisticsPath, &m_receiver, [this](const HttpResult&) { m_loading = false; });
+        });
+    });
 }
 
 void Banner::bannerReleased()

@@ -1,20 +1,28 @@
 // The banner at the top right of the main window: asked for once per run, shown only when the
 // site's switch reads exactly "0". Its link is fetched text, so it is opened only when it is a
-// web address; the picture stays in memory.
+// web address; the picture stays in memory. The files arrive one after the other, off the
+// window thread; destroying the banner ends whatever it was still waiting for.
 #pragma once
 
 #include "HttpClient.h"
 #include "Shell.h"
 
+#include <QObject>
+
+#include <functional>
 #include <string>
 
 class Banner {
 public:
     Banner(std::string makerSite, HttpClient& http, Shell& shell);
+    Banner(const Banner&) = delete;
+    Banner& operator=(const Banner&) = delete;
 
-    // True when the banner is to be shown; picture() then holds what the site sent.
-    bool loadBanner();
+    // Asks the site and returns. When the switch says so, pictureArrived runs once picture()
+    // holds what the site sent; the link and the statistics page follow.
+    void loadBanner(std::function<void()> pictureArrived = {});
 
+    bool loading() const { return m_loading; } // not every answer is in yet
     bool shown() const { return m_shown; }
     const std::string& picture() const { return m_picture; }
     const std::string& bannerLink() const { return m_link; } // GBK text, as fetched
@@ -23,12 +31,16 @@ public:
     void bannerReleased();
 
 private:
+    void switchArrived(const HttpResult& result, std::function<void()> pictureArrived);
+
     std::string m_site;
     HttpClient& m_http;
     Shell& m_shell;
+    bool m_loading = false;
     bool m_shown = false;
     std::string m_picture;
     std::string m_link;
+    QObject m_receiver; // last: gone first, so no answer arrives at a half-destroyed banner
 };
 
 // The trimmed address when text, without surrounding white space, is an http or https

@@ -2,13 +2,15 @@
 // maker's site was set up for them; only http and https are ever spoken.
 // libcurl is opened on the first fetch, not linked: it brings a TLS library and a dozen more
 // whose loading and set-up would otherwise come before the main window's first frame.
+// A transfer runs in a multi handle so that an abort can wake its wait at once instead of
+// waiting for curl's next progress call.
 #include "CurlHttpClient.h"
 
 #include <curl/curl.h>
 
-#include <dlfcn.h>
+#include <QPointer>
 
-#include <memory>
+#include <dlfcn.h>
 
 namespace {
 
@@ -31,10 +33,19 @@ struct Curl {
     decltype(&curl_global_init) globalInit;
     decltype(&curl_easy_init) easyInit;
     decltype(&curl_easy_setopt) setopt;
-    decltype(&curl_easy_perform) perform;
+    decltype(&curl_easy_getinfo) getinfo;
+    decltype(&curl_easy_strerror) strerror;
     decltype(&curl_easy_cleanup) cleanup;
     decltype(&curl_slist_append) slistAppend;
     decltype(&curl_slist_free_all) slistFreeAll;
+    decltype(&curl_multi_init) multiInit;
+    decltype(&curl_multi_add_handle) multiAdd;
+    decltype(&curl_multi_remove_handle) multiRemove;
+    decltype(&curl_multi_perform) multiPerform;
+    decltype(&curl_multi_poll) multiPoll;
+    decltype(&curl_multi_wakeup) multiWakeup;
+    decltype(&curl_multi_info_read) multiInfoRead;
+    decltype(&curl_multi_cleanup) multiCleanup;
 };
 
 template <typename Function>
@@ -53,15 +64,131 @@ const Curl* curl()
             return nullptr;
         static Curl c;
         if (!resolve(library, "curl_global_init", c.globalInit) || !resolve(library, "curl_easy_init", c.easyInit)
-            || !resolve(library, "curl_easy_setopt", c.setopt) || !resolve(library, "curl_easy_perform", c.perform)
+            || !resolve(library, "curl_easy_setopt", c.setopt) || !resolve(library, "curl_easy_getinfo", c.getinfo)
+            || !resolve(library, "curl_easy_strerror", c.strerror)
             || !resolve(library, "curl_easy_cleanup", c.cleanup)
             || !resolve(library, "curl_slist_append", c.slistAppend)
-            || !resolve(library, "curl_slist_free_all", c.slistFreeAll))
+            || !resolve(library, "curl_slist_free_all", c.slistFreeAll)
+            || !resolve(library, "curl_multi_init", c.multiInit)
+            || !resolve(library, "curl_multi_add_handle", c.multiAdd)
+            || !resolve(library, "curl_multi_remove_handle", c.multiRemove)
+            || !resolve(library, "curl_multi_perform", c.multiPerform)
+            || !resolve(library, "curl_multi_poll", c.multiPoll)
+            || !resolve(library, "curl_multi_wakeup", c.multiWakeup)
+            || !resolve(library, "curl_multi_info_read", c.multiInfoRead)
+            || !resolve(library, "curl_multi_cleanup", c.multiCleanup))
             return nullptr;
         c.globalInit(CURL_GLOBAL_DEFAULT);
         return &c;
     }();
     return loaded;
+}
+
+HttpResult failure(std::string error)
+{
+    HttpResult result;
+    result.error = std::move(error);
+    return result;
+}
+
+} // namespace
+
+// Shared by the thread that runs a fetch and the ones that may end it.
+struct CurlHttpClient::Transfer {
+    std::mutex mutex;
+    bool aborted = false;
+    CURLM* multi = nullptr; // set while curl is waiting on the network
+
+    void abort()
+    {
+        std::lock_guard lock(mutex);
+        aborted = true;
+        if (multi)
+            curl()->multiWakeup(multi);
+    }
+    bool isAborted()
+    {
+        std::lock_guard lock(mutex);
+        return aborted;
+    }
+};
+
+namespace {
+
+HttpResult fetch(const std::string& address, const CurlHttpClient::Limits& limits, CurlHttpClient::Transfer& transfer)
+{
+    const Curl* lib = ::curl();
+    if (!lib)
+        return failure("libcurl could not be loaded");
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(lib->easyInit(), lib->cleanup);
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(lib->multiInit(), lib->multiCleanup);
+    if (!easy || !multi)
+        return failure("libcurl could not start a transfer");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+        lib->slistAppend(nullptr, "Accept: */*"), lib->slistFreeAll);
+
+    Download download{{}, limits.maxBytes};
+    CURL* c = easy.get();
+    lib->setopt(c, CURLOPT_URL, address.c_str());
+    lib->setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    lib->setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    lib->setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    lib->setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"); // this machine is never behind a proxy
+    lib->setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
+    lib->setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalTimeout.count()));
+    if (limits.lowSpeedBytesPerSecond > 0) {
+        lib->setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytesPerSecond);
+        lib->setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.lowSpeedTime.count()));
+    }
+    lib->setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    lib->setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
+    lib->setopt(c, CURLOPT_WRITEDATA, &download);
+
+    {
+        std::lock_guard lock(transfer.mutex);
+        if (transfer.aborted)
+            return failure("aborted");
+        transfer.multi = multi.get();
+    }
+    lib->multiAdd(multi.get(), c);
+    int running = 1;
+    CURLcode code = CURLE_OK;
+    bool aborted = false;
+    while (running) {
+        if (lib->multiPerform(multi.get(), &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && lib->multiPoll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (transfer.isAborted()) {
+            aborted = true;
+            break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = lib->multiInfoRead(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == c)
+            code = message->data.result;
+    {
+        std::lock_guard lock(transfer.mutex);
+        transfer.multi = nullptr;
+    }
+    lib->multiRemove(multi.get(), c);
+
+    if (aborted)
+        return failure("aborted");
+    if (code != CURLE_OK)
+        return failure(lib->strerror(code));
+    HttpResult result;
+    result.ok = true;
+    lib->getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    result.body = std::move(download.body);
+    return result;
 }
 
 } // namespace
@@ -81,39 +208,45 @@ CurlHttpClient::Limits CurlHttpClient::downloadLimits()
 CurlHttpClient::CurlHttpClient(Limits limits)
     : m_limits(limits)
 {
+    // The banner asks for its files one after the other; a few threads cover an update window
+    // opened meanwhile.
+    m_workers.setMaxThreadCount(4);
 }
 
-std::string CurlHttpClient::get(const std::string& address)
+CurlHttpClient::~CurlHttpClient()
 {
-    const Curl* lib = ::curl();
-    if (!lib)
-        return {};
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->easyInit(), lib->cleanup);
-    if (!curl)
-        return {};
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-        lib->slistAppend(nullptr, "Accept: */*"), lib->slistFreeAll);
-
-    Download download{{}, m_limits.maxBytes};
-    CURL* c = curl.get();
-    lib->setopt(c, CURLOPT_URL, address.c_str());
-    lib->setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    lib->setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
-    lib->setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    lib->setopt(c, CURLOPT_NOSIGNAL, 1L);
-    lib->setopt(c, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1"); // this machine is never behind a proxy
-    lib->setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_limits.connectTimeout.count()));
-    lib->setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.totalTimeout.count()));
-    if (m_limits.lowSpeedBytesPerSecond > 0) {
-        lib->setopt(c, CURLOPT_LOW_SPEED_LIMIT, m_limits.lowSpeedBytesPerSecond);
-        lib->setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.lowSpeedTime.count()));
+    {
+        std::lock_guard lock(m_mutex);
+        for (const std::shared_ptr<Transfer>& transfer : m_running)
+            transfer->abort();
     }
-    lib->setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_limits.maxBytes));
-    lib->setopt(c, CURLOPT_WRITEFUNCTION, appendBody);
-    lib->setopt(c, CURLOPT_WRITEDATA, &download);
+    m_workers.waitForDone();
+}
 
-    if (lib->perform(c) != CURLE_OK)
-        return {};
-    return std::move(download.body);
+void CurlHttpClient::get(const std::string& address, QObject* receiver, Done done)
+{
+    auto transfer = std::make_shared<Transfer>();
+    {
+        std::lock_guard lock(m_mutex);
+        m_running.insert(transfer);
+    }
+    const QMetaObject::Connection watch =
+        QObject::connect(receiver, &QObject::destroyed, [transfer] { transfer->abort(); });
+    QPointer<QObject> alive(receiver);
+    m_workers.start([this, address, transfer, watch, alive, done = std::move(done)]() mutable {
+        HttpResult result = fetch(address, m_limits, *transfer);
+        {
+            std::lock_guard lock(m_mutex);
+            m_running.erase(transfer);
+        }
+        // The receiver is only looked at on its own thread, where it can be destroyed.
+        QMetaObject::invokeMethod(
+            &m_home,
+            [alive, watch, done = std::move(done), result = std::move(result)] {
+                QObject::disconnect(watch);
+                if (alive)
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
 }

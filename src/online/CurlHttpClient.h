@@ -1,11 +1,18 @@
-// HttpClient over libcurl. Every fetch is bounded in time and size, so a silent or endless
-// server costs the window thread a few seconds at most, never the program.
+// HttpClient over libcurl, on worker threads of its own. Every fetch is bounded in time and
+// size, and ends at once when its receiver or the client goes away, so neither a window nor
+// the program's exit ever waits on a silent server.
 #pragma once
 
 #include "HttpClient.h"
 
+#include <QObject>
+#include <QThreadPool>
+
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
 
 class CurlHttpClient : public HttpClient {
 public:
@@ -24,9 +31,19 @@ public:
     static Limits downloadLimits();
 
     explicit CurlHttpClient(Limits limits);
+    // Ends every fetch still running and returns once their threads let go.
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    std::string get(const std::string& address) override;
+    void get(const std::string& address, QObject* receiver, Done done) override;
+
+    struct Transfer;
 
 private:
     Limits m_limits;
+    QObject m_home; // results come back through this object's thread
+    std::mutex m_mutex;
+    std::set<std::shared_ptr<Transfer>> m_running;
+    QThreadPool m_workers;
 };

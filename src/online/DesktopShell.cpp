@@ -5,12 +5,12 @@
 #include <QString>
 #include <QUrl>
 
-void DesktopShell::openAddress(const std::string& address)
+bool DesktopShell::openAddress(const std::string& address)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
-void DesktopShell::openFile(const std::string& path)
+bool DesktopShell::openFile(const std::string& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

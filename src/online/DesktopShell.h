@@ -5,6 +5,6 @@
 
 class DesktopShell : public Shell {
 public:
-    void openAddress(const std::string& address) override;
-    void openFile(const std::string& path) override;
+    bool openAddress(const std::string& address) override;
+    bool openFile(const std::string& path) override;
 };

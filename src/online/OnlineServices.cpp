@@ -6,12 +6,14 @@
 #include "BannerView.h"
 #include "MainWindowHooks.h"
 #include "MakerSite.h"
+#include "SelectableMessage.h"
 #include "UpdateCheck.h"
 #include "UpdateSignature.h"
 #include "UpdateWindow.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 
 OnlineServices::Settings OnlineServices::defaultSettings()
 {
@@ -24,6 +26,7 @@ OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
     , m_settings(std::move(settings))
     , m_pages(CurlHttpClient::pageLimits())
     , m_downloads(CurlHttpClient::downloadLimits())
+    , m_shell(m_desktop, showSelectableMessage)
     , m_links(m_settings.makerSite, m_shell)
     , m_banner(m_settings.makerSite, m_pages, m_shell)
     , m_webPage(m_settings.webPagePluginPath)
@@ -57,8 +60,10 @@ void OnlineServices::statusBarPressed()
 
 void OnlineServices::loadBanner(QLabel* bannerPicture)
 {
-    if (m_banner.loadBanner() && bannerPicture)
-        showBannerPicture(bannerPicture, m_banner.picture());
+    m_banner.loadBanner([this, box = QPointer<QLabel>(bannerPicture)] {
+        if (box)
+            showBannerPicture(box, m_banner.picture());
+    });
 }
 
 void OnlineServices::bannerReleased()

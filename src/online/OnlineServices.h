@@ -1,10 +1,12 @@
 // Everything the main window reaches on the maker's site, wired once for the life of the
-// process: the about window, the two links, the small browser window and the banner.
+// process: the about window, the two links, the small browser window and the banner. Its end
+// ends every fetch still under way, so closing the program never waits on the network.
 #pragma once
 
 #include "Banner.h"
 #include "CurlHttpClient.h"
 #include "DesktopShell.h"
+#include "TellingShell.h"
 #include "WebLinks.h"
 #include "WebPageLauncher.h"
 
@@ -35,6 +37,7 @@ public:
     void statusBarPressed();
     void loadBanner(QLabel* bannerPicture);
     void bannerReleased();
+    bool bannerLoading() const { return m_banner.loading(); }
 
     // Fills the online hooks; the main window and its banner box are asked for when needed.
     void installHooks(MainWindowHooks& hooks, std::function<QWidget*()> mainWindow,
@@ -45,7 +48,8 @@ private:
     Settings m_settings;
     CurlHttpClient m_pages;
     CurlHttpClient m_downloads;
-    DesktopShell m_shell;
+    DesktopShell m_desktop;
+    TellingShell m_shell;
     WebLinks m_links;
     Banner m_banner;
     WebPageLauncher m_webPage;

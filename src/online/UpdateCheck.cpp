@@ -1,5 +1,7 @@
 // The probe must read exactly "123" and the notice exactly "0" for "no update"; anything
-// else is taken at face value, as the site's files are written by hand.
+// else is taken at face value, as the site's files are written by hand. Checking the signature
+// of an installer and writing it can take a while for a large one, so both run off the window
+// thread too.
 #include "UpdateCheck.h"
 
 #include "Dialogs.h"
@@ -7,8 +9,11 @@
 #include "MakerSite.h"
 #include "UpdateSignature.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSaveFile>
 #include <QString>
+#include <QThreadPool>
 
 namespace {
 
@@ -27,16 +32,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes)
     return file.commit();
 }
 
-class WaitCursor {
-public:
-    explicit WaitCursor(Dialogs& dialogs) : m_dialogs(dialogs) { m_dialogs.setWaitCursor(true); }
-    ~WaitCursor() { m_dialogs.setWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    Dialogs& m_dialogs;
-};
+enum InstallerOutcome { Written, NotVerified, NotWritten };
 
 } // namespace
 
@@ -52,6 +48,12 @@ UpdateCheck::UpdateCheck(HttpClient& pages, HttpClient& downloads, Shell& shell,
 {
 }
 
+UpdateCheck::~UpdateCheck()
+{
+    if (m_busy)
+        m_dialogs.setWaitCursor(false);
+}
+
 std::string UpdateCheck::installerPath() const
 {
     return m_settings.runDirectory + "/erp(1).exe";
@@ -59,19 +61,32 @@ std::string UpdateCheck::installerPath() const
 
 void UpdateCheck::runUpdateCheck()
 {
-    WaitCursor wait(m_dialogs);
+    if (m_busy)
+        return;
+    begin();
     setState(gbk("请稍后..."), false);
     notify();
+    m_pages.get(m_settings.makerSite + kProbePath, &m_receiver,
+                [this](const HttpResult& probe) { probeArrived(probe); });
+}
 
-    if (fetchedText(m_pages.get(m_settings.makerSite + kProbePath)) != "123") {
+void UpdateCheck::probeArrived(const HttpResult& probe)
+{
+    if (fetchedText(probe.body) != "123") {
         m_text = gbk("\r\n  连接服务器失败，请查件网络连接！");
         m_progress = 100;
         setState(gbk("重试"), true);
+        finish();
         notify();
         return;
     }
+    m_pages.get(m_settings.makerSite + kNoticePath, &m_receiver,
+                [this](const HttpResult& notice) { noticeArrived(notice); });
+}
 
-    const std::string notice = fetchedText(utf8ToGb18030(m_pages.get(m_settings.makerSite + kNoticePath)));
+void UpdateCheck::noticeArrived(const HttpResult& fetched)
+{
+    const std::string notice = fetchedText(utf8ToGb18030(fetched.body));
     m_progress = 100;
     if (notice != "0") {
         m_text = notice;
@@ -82,32 +97,63 @@ void UpdateCheck::runUpdateCheck()
         setState(gbk("暂无更新"), false);
         m_manualDownloadVisible = false;
     }
+    finish();
     notify();
 }
 
 void UpdateCheck::downloadUpdate()
 {
-    WaitCursor wait(m_dialogs);
+    if (m_busy)
+        return;
+    begin();
     setState(gbk("下载中..."), false);
     m_progress = 55;
     notify();
+    m_downloads.get(m_settings.makerSite + kInstallerPath, &m_receiver,
+                    [this](const HttpResult& installer) { installerArrived(installer); });
+}
 
-    const std::string address = m_settings.makerSite + kInstallerPath;
-    const std::string installer = m_downloads.get(address);
-    if (installer.empty()) {
+void UpdateCheck::installerArrived(const HttpResult& installer)
+{
+    if (!installer.ok || installer.body.empty()) {
         failDownload(gbk("\r\n  下载更新失败，请检查网络连接后重试，或点击右下方的链接手动下载。"));
         return;
     }
     // The signature sits next to the installer: 64 raw bytes.
-    if (!isSignedInstaller(installer, m_pages.get(address + ".sig"), m_settings.publicKeyBase64)) {
+    m_pages.get(m_settings.makerSite + kInstallerPath + ".sig", &m_receiver,
+                [this, installer = installer.body](const HttpResult& signature) {
+        QPointer<QObject> alive(&m_receiver);
+        QThreadPool::globalInstance()->start([alive, installer, signature = signature.body,
+                                              key = m_settings.publicKeyBase64, path = installerPath(), this] {
+            int outcome = Written;
+            if (!isSignedInstaller(installer, signature, key))
+                outcome = NotVerified;
+            else if (!writeWholeFile(path, installer))
+                outcome = NotWritten;
+            // this is touched only on the window thread, and only while the check is alive.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [alive, outcome, this] {
+                    if (alive)
+                        installerChecked(outcome);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void UpdateCheck::installerChecked(int outcome)
+{
+    if (outcome == NotVerified) {
         failDownload(gbk("\r\n  更新文件未通过安全校验，已停止安装。请稍后重试，或点击右下方的链接手动下载。"));
         return;
     }
-    if (!writeWholeFile(installerPath(), installer)) {
+    if (outcome == NotWritten) {
         failDownload(gbk("\r\n  无法保存更新文件，请检查程序所在文件夹的写入权限，或点击右下方的链接手动下载。"));
         return;
     }
     m_progress = 100;
+    finish();
     m_shell.openFile(installerPath());
     m_closeRequested = true;
     notify();
@@ -126,6 +172,20 @@ void UpdateCheck::manualDownloadReleased()
     m_shell.openAddress(m_settings.makerSite + "/html/soft/mianfeivornexa.html");
 }
 
+void UpdateCheck::begin()
+{
+    m_busy = true;
+    m_dialogs.setWaitCursor(true);
+}
+
+void UpdateCheck::finish()
+{
+    if (!m_busy)
+        return;
+    m_busy = false;
+    m_dialogs.setWaitCursor(false);
+}
+
 void UpdateCheck::setState(const std::string& caption, bool enabled)
 {
     m_caption = caption;
@@ -136,6 +196,7 @@ void UpdateCheck::setState(const std::string& caption, bool enabled)
 // download link stays as the other way out.
 void UpdateCheck::failDownload(const std::string& reason)
 {
+    finish();
     m_text = reason;
     m_progress = 100;
     setState(gbk("开始更新"), true);

@@ -2,10 +2,13 @@
 // the state: "下载更新" at opening, "请稍后..." while checking, "重试" after a failed probe,
 // "开始更新" with an update offered, "暂无更新" with none, "下载中..." while downloading.
 // An installer runs only when it is non-empty and signed with the release key.
+// Fetches answer later; destroying the check ends whatever it was still waiting for.
 #pragma once
 
 #include "HttpClient.h"
 #include "Shell.h"
+
+#include <QObject>
 
 #include <functional>
 #include <string>
@@ -23,6 +26,9 @@ public:
     // pages fetches the small files of the site, downloads the installer.
     UpdateCheck(HttpClient& pages, HttpClient& downloads, Shell& shell, Dialogs& dialogs,
                 Settings settings);
+    ~UpdateCheck();
+    UpdateCheck(const UpdateCheck&) = delete;
+    UpdateCheck& operator=(const UpdateCheck&) = delete;
 
     // Texts are GBK.
     const std::string& text() const { return m_text; }
@@ -31,17 +37,25 @@ public:
     bool manualDownloadVisible() const { return m_manualDownloadVisible; }
     int progress() const { return m_progress; }
     bool closeRequested() const { return m_closeRequested; }
+    bool busy() const { return m_busy; } // a check or download has not come back yet
     std::string installerPath() const;
 
+    // Both start the work and return; changed reports each step. Ignored while busy.
     void runUpdateCheck();
     void downloadUpdate();
     void actionClicked();
     void manualDownloadReleased();
 
-    // Called after every visible step, so a form can repaint while a fetch blocks the thread.
+    // Called after every visible step.
     std::function<void()> changed;
 
 private:
+    void probeArrived(const HttpResult& probe);
+    void noticeArrived(const HttpResult& notice);
+    void installerArrived(const HttpResult& installer);
+    void installerChecked(int outcome);
+    void begin();
+    void finish();
     void setState(const std::string& caption, bool enabled);
     void failDownload(const std::string& reason);
     void notify();
@@ -58,4 +72,8 @@ private:
     bool m_manualDownloadVisible = true;
     int m_progress = 0;
     bool m_closeRequested = false;
+    bool m_busy = false;
+
+    // Receives the answers; its end cancels the fetches and checks still under way.
+    QObject m_receiver;
 };

@@ -1,5 +1,5 @@
-// The check starts on the first activation, queued so that the window is painted before the
-// first fetch blocks the thread; each step repaints at once for the same reason.
+// The check starts on the first activation, queued so that the window is shown in its opening
+// state first. Fetches answer later, so the window keeps painting and taking input meanwhile.
 #include "UpdateWindow.h"
 
 #include "Gbk.h"
@@ -80,10 +80,6 @@ void UpdateWindow::refresh()
     m_action->setText(toQString(m_check.actionCaption()));
     m_action->setEnabled(m_check.actionEnabled());
     m_manualDownload->setVisible(m_check.manualDownloadVisible());
-    if (m_check.closeRequested()) {
+    if (m_check.closeRequested())
         accept();
-        return;
-    }
-    if (isVisible())
-        repaint();
 }

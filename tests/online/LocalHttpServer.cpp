@@ -80,6 +80,8 @@ void LocalHttpServer::run()
     QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             socket->setParent(&server);
+            ++m_open;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { --m_open; });
             auto pending = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
                 *pending += socket->readAll();

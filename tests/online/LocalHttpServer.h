@@ -1,6 +1,6 @@
-// A tiny HTTP server on 127.0.0.1 for the tests, on a thread of its own because the client
-// under test blocks the test's thread while it fetches. It answers from a table of paths and
-// remembers every request it saw.
+// A tiny HTTP server on 127.0.0.1 for the tests, on a thread of its own so that it answers
+// whatever the test's thread is doing. It answers from a table of paths, remembers every
+// request it saw, and counts the connections a client still holds open.
 #pragma once
 
 #include <QByteArray>
@@ -37,6 +37,7 @@ public:
     QList<QByteArray> requestHeads() const; // each request up to its empty line
     QList<QByteArray> requestedPaths() const;
     int timesRequested(const QByteArray& path) const;
+    int openConnections() const { return m_open.load(); }
     void clearRequests();
 
 protected:
@@ -49,5 +50,6 @@ private:
     QMap<QByteArray, Reply> m_replies;
     QList<QByteArray> m_heads;
     std::atomic<quint16> m_port{0};
+    std::atomic<int> m_open{0};
     QSemaphore m_started;
 };

@@ -1,4 +1,5 @@
-// Shell stand-in that only writes down what would have been opened.
+// Shell stand-in that only writes down what would have been opened, and answers as a desktop
+// with (opens) or without a way to open it.
 #pragma once
 
 #include "Shell.h"
@@ -10,7 +11,16 @@ class RecordingShell : public Shell {
 public:
     std::vector<std::string> addresses;
     std::vector<std::string> files;
+    bool opens = true;
 
-    void openAddress(const std::string& address) override { addresses.push_back(address); }
-    void openFile(const std::string& path) override { files.push_back(path); }
+    bool openAddress(const std::string& address) override
+    {
+        addresses.push_back(address);
+        return opens;
+    }
+    bool openFile(const std::string& path) override
+    {
+        files.push_back(path);
+        return opens;
+    }
 };

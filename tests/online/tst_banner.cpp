@@ -1,5 +1,6 @@
 // The banner against a local copy of the maker's files: the switch decides, the picture stays
-// in memory, and the fetched link reaches the desktop only when it is a web address.
+// in memory, the fetched link reaches the desktop only when it is a web address, and a banner
+// that goes away mid-fetch ends it.
 #include "Banner.h"
 #include "BannerView.h"
 #include "CurlHttpClient.h"
@@ -14,6 +15,8 @@
 #include <QMovie>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -47,6 +50,15 @@ struct Fixture {
     Banner banner{server.base().toStdString(), http, shell};
 };
 
+// Asks the site and lets the event loop run until every answer is in; whether it is shown.
+bool load(Banner& banner)
+{
+    banner.loadBanner();
+    if (!QTest::qWaitFor([&] { return !banner.loading(); }, 20000))
+        qFatal("the banner never finished loading");
+    return banner.shown();
+}
+
 } // namespace
 
 class TestBanner : public QObject {
@@ -78,7 +90,7 @@ private slots:
         f.server.serve(kPicture, kGif);
         f.server.serve(kLink, "http://www.example.com/promo");
 
-        QCOMPARE(f.banner.loadBanner(), shown);
+        QCOMPARE(load(f.banner), shown);
 
         QCOMPARE(f.banner.shown(), shown);
         const QList<QByteArray> expected = shown ? QList<QByteArray>{kSwitch, kPicture, kLink, kStatistics}
@@ -95,7 +107,7 @@ private slots:
         RecordingShell shell;
         Banner banner(LocalHttpServer::unreachableBase().toStdString(), http, shell);
 
-        QVERIFY(!banner.loadBanner());
+        QVERIFY(!load(banner));
         QVERIFY(!banner.shown());
         banner.bannerReleased();
         QVERIFY(shell.addresses.empty());
@@ -106,10 +118,45 @@ private slots:
         Fixture f;
         f.server.serve(kSwitch, "0");
 
-        QVERIFY(f.banner.loadBanner());
+        QVERIFY(load(f.banner));
         QCOMPARE(f.banner.bannerLink(), std::string("not found")); // the 404 page's text
         f.banner.bannerReleased();
         QVERIFY(f.shell.addresses.empty());
+    }
+
+    void thePictureIsShownBeforeTheLinkArrives()
+    {
+        Fixture f;
+        f.server.serve(kSwitch, "0");
+        f.server.serve(kPicture, kGif);
+        f.server.serve(kLink, "http://www.example.com/promo");
+        QList<QByteArray> askedBeforePicture;
+        f.banner.loadBanner([&] {
+            askedBeforePicture = f.server.requestedPaths();
+            QCOMPARE(QByteArray::fromStdString(f.banner.picture()), kGif);
+        });
+        QTRY_VERIFY(!f.banner.loading());
+        QCOMPARE(askedBeforePicture, (QList<QByteArray>{kSwitch, kPicture}));
+        QCOMPARE(f.server.timesRequested(kStatistics), 1);
+    }
+
+    void aBannerDestroyedMidFetchEndsIt()
+    {
+        LocalHttpServer server;
+        server.serve(kSwitch, LocalHttpServer::Reply{{}, 200, {}, true});
+        CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
+        RecordingShell shell;
+        bool arrived = false;
+        auto banner = std::make_unique<Banner>(server.base().toStdString(), patient, shell);
+        banner->loadBanner([&] { arrived = true; });
+        QTRY_COMPARE(server.openConnections(), 1);
+        QVERIFY(banner->loading());
+
+        banner.reset();
+
+        QTRY_COMPARE(server.openConnections(), 0);
+        QVERIFY(!arrived);
+        QCOMPARE(server.requestedPaths(), QList<QByteArray>{kSwitch});
     }
 
     void webAddressIn_data()
@@ -161,7 +208,7 @@ private slots:
         f.server.serve(kLink, link);
         f.banner.bannerReleased(); // nothing loaded yet: nothing to open
         QVERIFY(f.shell.addresses.empty());
-        QVERIFY(f.banner.loadBanner());
+        QVERIFY(load(f.banner));
 
         f.banner.bannerReleased();
 

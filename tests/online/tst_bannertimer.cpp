@@ -1,6 +1,7 @@
 // The banner in the real main window: ten seconds after the window appears the site is asked
 // once; whatever the answer, the timer is done and no message box is raised. Until the site is
-// first asked, no network library is in the process.
+// first asked, no network library is in the process. While a silent site keeps the banner
+// waiting, the main window goes on with its events, and closing the program drops the fetch.
 #include "FakeDialogs.h"
 #include "LocalHttpServer.h"
 #include "MainWindow.h"
@@ -9,9 +10,12 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 class TestBannerTimer : public QObject {
     Q_OBJECT
@@ -42,7 +46,7 @@ private slots:
             QVERIFY2(!mapped(library), library);
 
         window.hooks().bannerTimerFired();
-        QCOMPARE(server.timesRequested("/soft\\vornexa11\\guanggaokaiguan.txt"), 1);
+        QTRY_COMPARE(server.timesRequested("/soft\\vornexa11\\guanggaokaiguan.txt"), 1);
         QVERIFY(mapped("libcurl"));
     }
 
@@ -77,11 +81,47 @@ private slots:
         window.show();
 
         QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 20000);
+        QTRY_VERIFY(!online.bannerLoading());
 
         QVERIFY(!timer->isActive());
         QCOMPARE(window.bannerPicture()->isVisible(), shown);
         QCOMPARE(window.bannerPicture()->x(), window.width() - 359);
         QCOMPARE(server.timesRequested("/soft\\vornexa11\\guanggaokaiguan.txt"), reachable ? 1 : 0);
+        QVERIFY(dialogs.boxes.empty());
+    }
+
+    void theMainWindowRunsWhileTheSiteIsSilent()
+    {
+        LocalHttpServer server;
+        server.serve("/soft\\vornexa11\\guanggaokaiguan.txt", LocalHttpServer::Reply{{}, 200, {}, true});
+        QTemporaryDir runDirectory;
+        RecordStore store;
+        FakeDialogs dialogs;
+        MainWindow window(runDirectory.path().toStdString(), store, dialogs);
+        auto online = std::make_unique<OnlineServices>(
+            dialogs, OnlineServices::Settings{server.base().toStdString(), runDirectory.path().toStdString(), "",
+                                              QString()});
+        online->installHooks(window.hooks(), [&] { return &window; }, [&] { return window.bannerPicture(); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* search = window.findChild<QLineEdit*>("SearchBox");
+        QVERIFY(search);
+
+        window.hooks().bannerTimerFired();
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(1);
+        QCoreApplication::postEvent(search, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, "k"));
+
+        QTRY_VERIFY(ticks > 0 && search->text() == "k" && server.openConnections() == 1);
+        QVERIFY(online->bannerLoading());
+        QVERIFY(window.bannerPicture()->isHidden());
+
+        online.reset(); // what the end of the program does
+
+        QTRY_COMPARE(server.openConnections(), 0);
+        QVERIFY(window.bannerPicture()->isHidden());
         QVERIFY(dialogs.boxes.empty());
     }
 };

@@ -1,12 +1,37 @@
 // The real libcurl client against a server of our own: what it sends, what it hands back,
-// and that a bad server cannot hold it.
+// that a failure differs from an empty reply, and that a bad server cannot hold it nor
+// outlive whoever asked.
 #include "CurlHttpClient.h"
 #include "LocalHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// One fetch, waited for with the event loop running.
+HttpResult fetch(HttpClient& client, const std::string& address)
+{
+    QObject receiver;
+    std::optional<HttpResult> result;
+    client.get(address, &receiver, [&](const HttpResult& r) { result = r; });
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+        qFatal("no answer for %s", address.c_str());
+    return *result;
+}
+
+std::string bodyOf(HttpClient& client, const std::string& address)
+{
+    return fetch(client, address).body;
+}
+
+} // namespace
 
 class TestCurlHttpClient : public QObject {
     Q_OBJECT
@@ -24,7 +49,7 @@ private slots:
         server.serve("/soft/lianwang.txt", "123");
         CurlHttpClient client(quick());
 
-        QCOMPARE(client.get(server.base().toStdString() + "/soft/lianwang.txt"), std::string("123"));
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/soft/lianwang.txt"), std::string("123"));
 
         const QList<QByteArray> heads = server.requestHeads();
         QCOMPARE(heads.size(), 1);
@@ -52,7 +77,8 @@ private slots:
         LocalHttpServer server;
         server.serve("/page", LocalHttpServer::Reply{body, status});
 
-        const std::string got = CurlHttpClient(quick()).get(server.base().toStdString() + "/page");
+        CurlHttpClient client(quick());
+        const std::string got = bodyOf(client, server.base().toStdString() + "/page");
         QCOMPARE(QByteArray::fromStdString(got), body);
     }
 
@@ -62,20 +88,21 @@ private slots:
         server.serve("/soft\\vornexa11\\guanggaokaiguan.txt", "0");
         CurlHttpClient client(quick());
 
-        QCOMPARE(client.get(server.base().toStdString() + "/soft\\vornexa11\\guanggaokaiguan.txt"), std::string("0"));
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/soft\\vornexa11\\guanggaokaiguan.txt"), std::string("0"));
         QCOMPARE(server.requestedPaths(), QList<QByteArray>{"/soft\\vornexa11\\guanggaokaiguan.txt"});
     }
 
     void failuresAreEmpty()
     {
         CurlHttpClient client(quick());
-        QCOMPARE(client.get(LocalHttpServer::unreachableBase().toStdString() + "/soft/lianwang.txt"), std::string());
-        QCOMPARE(client.get("not an address"), std::string());
+        QCOMPARE(bodyOf(client, LocalHttpServer::unreachableBase().toStdString() + "/soft/lianwang.txt"), std::string());
+        QCOMPARE(bodyOf(client, "not an address"), std::string());
     }
 
     void speaksOnlyHttp()
     {
-        QCOMPARE(CurlHttpClient(quick()).get("file:///etc/hostname"), std::string());
+        CurlHttpClient client(quick());
+        QCOMPARE(bodyOf(client, "file:///etc/hostname"), std::string());
     }
 
     void aSilentServerCostsOnlyTheTimeout()
@@ -86,7 +113,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(client.get(server.base().toStdString() + "/silent"), std::string());
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/silent"), std::string());
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -98,9 +125,76 @@ private slots:
         server.serve("/fits", QByteArray(1000, 'x'));
         CurlHttpClient client(quick(1000));
 
-        QCOMPARE(client.get(server.base().toStdString() + "/big"), std::string());
-        QCOMPARE(client.get(server.base().toStdString() + "/big-unannounced"), std::string());
-        QCOMPARE(client.get(server.base().toStdString() + "/fits"), std::string(1000, 'x'));
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/big"), std::string());
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/big-unannounced"), std::string());
+        QCOMPARE(bodyOf(client, server.base().toStdString() + "/fits"), std::string(1000, 'x'));
+    }
+
+    void resultTellsAFailureFromAnEmptyReply_data()
+    {
+        QTest::addColumn<QByteArray>("path"); // "-" = a site where nothing listens
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("empty reply") << QByteArray("/empty") << true << 200 << QByteArray();
+        QTest::newRow("error page") << QByteArray("/missing") << true << 404 << QByteArray("not found");
+        QTest::newRow("body over the cap") << QByteArray("/big") << false << 0 << QByteArray();
+        QTest::newRow("nothing listens") << QByteArray("-") << false << 0 << QByteArray();
+    }
+
+    void resultTellsAFailureFromAnEmptyReply()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, ok);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        LocalHttpServer server;
+        server.serve("/empty", QByteArray());
+        server.serve("/big", QByteArray(4096, 'x'));
+        CurlHttpClient client(quick(1000));
+        const std::string address = path == "-" ? LocalHttpServer::unreachableBase().toStdString() + "/empty"
+                                                : server.base().toStdString() + path.toStdString();
+
+        const HttpResult result = fetch(client, address);
+
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.status, long(status));
+        QCOMPARE(QByteArray::fromStdString(result.body), body);
+        QCOMPARE(result.error.empty(), ok);
+    }
+
+    // Whoever asked goes away, or the client itself does: the connection is dropped at once
+    // and no answer is ever delivered.
+    void aFetchEndsWithWhoeverWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("clientGoes");
+        QTest::newRow("receiver destroyed") << false;
+        QTest::newRow("client destroyed") << true;
+    }
+
+    void aFetchEndsWithWhoeverWaitsForIt()
+    {
+        QFETCH(bool, clientGoes);
+        LocalHttpServer server;
+        server.serve("/silent", LocalHttpServer::Reply{{}, 200, {}, true});
+        server.serve("/page", QByteArray("page"));
+        auto client = std::make_unique<CurlHttpClient>(CurlHttpClient::Limits{60s, 60s, 0, 0s, 1 << 20});
+        auto receiver = std::make_unique<QObject>();
+        int answers = 0;
+        client->get(server.base().toStdString() + "/silent", receiver.get(), [&](const HttpResult&) { ++answers; });
+        QTRY_COMPARE(server.openConnections(), 1);
+
+        if (clientGoes)
+            client.reset();
+        else
+            receiver.reset();
+
+        QTRY_COMPARE(server.openConnections(), 0);
+        QTest::qWait(200); // time for a wrongly delivered answer to arrive
+        QCOMPARE(answers, 0);
+        if (client) // the client goes on serving others
+            QCOMPARE(bodyOf(*client, server.base().toStdString() + "/page"), std::string("page"));
     }
 
     void shippedLimitsAreBounded()

@@ -1,13 +1,16 @@
 // The update check against a local copy of the maker's files: how probe and notice bodies
-// set the window's state, and that only a signed, non-empty installer is ever written and run.
+// set the window's state, that only a signed, non-empty installer is ever written and run, and
+// that a silent site neither freezes the window nor outlives it.
 #include "CurlHttpClient.h"
 #include "FakeDialogs.h"
 #include "Gbk.h"
 #include "LocalHttpServer.h"
 #include "RecordingShell.h"
+#include "TellingShell.h"
 #include "UpdateCheck.h"
 #include "UpdateWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 #include <sodium.h>
 
@@ -78,6 +84,12 @@ struct Fixture {
     }
     QString installerPath() const { return runDirectory.filePath(QStringLiteral("erp(1).exe")); }
 };
+
+// Lets the event loop run until every fetch of the check has come back.
+bool settled(const UpdateCheck& check)
+{
+    return QTest::qWaitFor([&] { return !check.busy(); }, 20000);
+}
 
 } // namespace
 
@@ -154,6 +166,8 @@ private slots:
 
         check.runUpdateCheck();
 
+        QVERIFY(settled(check));
+
         QCOMPARE(toQString(check.actionCaption()), caption);
         QCOMPARE(check.actionEnabled(), enabled);
         QCOMPARE(check.manualDownloadVisible(), manualVisible);
@@ -176,6 +190,8 @@ private slots:
 
         check.runUpdateCheck();
 
+        QVERIFY(settled(check));
+
         QVERIFY(!states.empty());
         QCOMPARE(states.front().first, gbk("请稍后..."));
         QCOMPARE(states.front().second, false);
@@ -188,10 +204,12 @@ private slots:
         f.server.serve(kNotice, "新版本");
         UpdateCheck check = f.check();
         check.runUpdateCheck();
+        QVERIFY(settled(check));
         QCOMPARE(check.actionCaption(), gbk("重试"));
 
         f.server.serve(kProbe, "123");
         check.actionClicked();
+        QVERIFY(settled(check));
 
         QCOMPARE(f.server.timesRequested(kProbe), 2);
         QCOMPARE(check.actionCaption(), gbk("开始更新"));
@@ -206,10 +224,12 @@ private slots:
         f.server.serve(kNotice, "0");
         UpdateCheck check = f.check();
         check.runUpdateCheck();
+        QVERIFY(settled(check));
         QVERIFY(!check.manualDownloadVisible());
 
         f.server.serve(kProbe, "<html>busy</html>");
         check.actionClicked(); // "暂无更新" checks again when asked
+        QVERIFY(settled(check));
 
         QCOMPARE(check.actionCaption(), gbk("重试"));
         QVERIFY(!check.manualDownloadVisible());
@@ -238,9 +258,12 @@ private slots:
         std::vector<int> progress;
         check.changed = [&] { progress.push_back(check.progress()); };
         check.runUpdateCheck();
+        QVERIFY(settled(check));
         progress.clear();
 
         check.actionClicked();
+
+        QVERIFY(settled(check));
 
         QCOMPARE(readAll(f.installerPath()), installer);
         QCOMPARE(f.shell.files, std::vector<std::string>{f.installerPath().toStdString()});
@@ -299,6 +322,8 @@ private slots:
 
         check.downloadUpdate();
 
+        QVERIFY(settled(check));
+
         QCOMPARE(readAll(f.installerPath()), QByteArray("an older download"));
         QCOMPARE(QDir(f.runDirectory.path()).entryList(QDir::Files), QStringList{"erp(1).exe"});
         QVERIFY(f.shell.files.empty());
@@ -319,10 +344,12 @@ private slots:
         f.server.serve(kInstaller, installer);
         UpdateCheck check = f.check();
         check.downloadUpdate();
+        QVERIFY(settled(check));
         QVERIFY(f.shell.files.empty());
 
         f.server.serve(kSignature, m_key.sign(installer));
         check.actionClicked();
+        QVERIFY(settled(check));
 
         QCOMPARE(f.shell.files.size(), size_t(1));
         QCOMPARE(readAll(f.installerPath()), installer);
@@ -338,6 +365,8 @@ private slots:
                           {f.site, f.runDirectory.filePath("gone").toStdString(), f.publicKey});
 
         check.downloadUpdate();
+
+        QVERIFY(settled(check));
 
         QVERIFY(f.shell.files.empty());
         QVERIFY(!check.closeRequested());
@@ -387,9 +416,85 @@ private slots:
 
         QTest::mouseClick(button, Qt::LeftButton);
 
-        QCOMPARE(f.shell.files.size(), size_t(1));
+        QTRY_COMPARE(f.shell.files.size(), size_t(1));
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), int(QDialog::Accepted));
+    }
+    // A site that takes the request and never answers: the window keeps painting and taking
+    // input in its checking state, and closing it ends the fetch and the wait cursor.
+    void aSilentSiteNeitherFreezesNorOutlivesTheWindow()
+    {
+        Fixture f(m_key.publicBase64());
+        f.server.serve(kProbe, LocalHttpServer::Reply{{}, 200, {}, true});
+        CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
+        auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
+                                                   UpdateCheck::Settings{f.site, f.runDirectory.path().toStdString(),
+                                                                         f.publicKey});
+        auto window = std::make_unique<UpdateWindow>(*check);
+        auto* button = window->findChild<QPushButton*>("UpdateActionButton");
+        auto* text = window->findChild<QPlainTextEdit*>("UpdateTextBox");
+        window->show();
+        window->activateWindow();
+        QTRY_COMPARE(f.server.openConnections(), 1);
+
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(1);
+        QCoreApplication::postEvent(text, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        QTRY_VERIFY(ticks > 0 && text->toPlainText().contains('x'));
+        QCOMPARE(f.server.openConnections(), 1);
+        QCOMPARE(f.server.timesRequested(kProbe), 1);
+        QCOMPARE(button->text(), QString("请稍后..."));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(f.dialogs.waitCursorDepth, 1);
+
+        window.reset();
+        check.reset();
+
+        QTRY_COMPARE(f.server.openConnections(), 0);
+        QCOMPARE(f.dialogs.waitCursorDepth, 0);
+        QCOMPARE(f.server.timesRequested(kNotice), 0);
+    }
+
+    // A download cut off by closing the window writes and starts nothing.
+    void closingDuringTheDownloadRunsNothing()
+    {
+        Fixture f(m_key.publicBase64());
+        f.server.serve(kInstaller, LocalHttpServer::Reply{{}, 200, {}, true});
+        CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
+        auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
+                                                   UpdateCheck::Settings{f.site, f.runDirectory.path().toStdString(),
+                                                                         f.publicKey});
+        check->downloadUpdate();
+        QTRY_COMPARE(f.server.openConnections(), 1);
+        QCOMPARE(check->actionCaption(), gbk("下载中..."));
+
+        check.reset();
+
+        QTRY_COMPARE(f.server.openConnections(), 0);
+        QVERIFY(f.shell.files.empty());
+        QVERIFY(!QFile::exists(f.installerPath()));
+        QCOMPARE(f.dialogs.waitCursorDepth, 0);
+    }
+
+    void anInstallerTheDesktopCannotStartIsNamedToTheUser()
+    {
+        Fixture f(m_key.publicBase64());
+        const QByteArray installer("MZ installer");
+        f.server.serve(kInstaller, installer);
+        f.server.serve(kSignature, m_key.sign(installer));
+        f.shell.opens = false;
+        std::vector<std::string> told;
+        TellingShell shell(f.shell, [&](const std::string& text) { told.push_back(text); });
+        UpdateCheck check(f.http, f.http, shell, f.dialogs, {f.site, f.runDirectory.path().toStdString(), f.publicKey});
+
+        check.downloadUpdate();
+        QVERIFY(settled(check));
+
+        QCOMPARE(readAll(f.installerPath()), installer);
+        QCOMPARE(told, std::vector<std::string>{gbk("无法启动更新程序，请手动运行：\r\n") + f.installerPath().toStdString()});
+        QVERIFY(check.closeRequested());
     }
 };
 

@@ -140,6 +140,7 @@ private slots:
         QVERIFY(hooks.openAbout && hooks.noticePressed && hooks.statusBarPressed && hooks.bannerReleased);
 
         hooks.bannerTimerFired();
+        QTRY_VERIFY(!online.bannerLoading());
         QVERIFY(bannerPicture->isVisible());
         QVERIFY(bannerPicture->movie());
         QCOMPARE(server.timesRequested("/tongji/soft/vornexa.html"), 1);

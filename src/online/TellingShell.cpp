@@ -1,0 +1,41 @@
+// The path crosses from the file system's UTF-8 into GBK here; a name GBK cannot write is shown
+// as it is, which at worst marks the odd character.
+#include "TellingShell.h"
+
+#include "Gbk.h"
+
+#include <QString>
+
+TellingShell::TellingShell(Shell& desktop, Tell tell)
+    : m_desktop(desktop)
+    , m_tell(std::move(tell))
+{
+}
+
+bool TellingShell::openAddress(const std::string& address)
+{
+    if (m_desktop.openAddress(address))
+        return true;
+    if (m_tell)
+        m_tell(unopenedAddressText(address));
+    return false;
+}
+
+bool TellingShell::openFile(const std::string& path)
+{
+    if (m_desktop.openFile(path))
+        return true;
+    if (m_tell)
+        m_tell(unopenedFileText(path));
+    return false;
+}
+
+std::string unopenedAddressText(const std::string& address)
+{
+    return gbk("无法打开网页，请手动访问：\r\n") + address;
+}
+
+std::string unopenedFileText(const std::string& path)
+{
+    return gbk("无法启动更新程序，请手动运行：\r\n") + fromQString(QString::fromStdString(path)).value_or(path);
+}
