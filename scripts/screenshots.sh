@@ -8,7 +8,8 @@
 #   ORVANTO_SHOT_SCALE=1.5 scripts/screenshots.sh build /tmp/shots   every window at 150 %
 #
 # Needs: xvfb, xdotool, imagemagick (import, convert), openbox (optional: without it the
-# windows are drawn without title bars, and the script moves the keyboard focus itself). Debian: apt-get install xvfb xdotool imagemagick openbox
+# windows are drawn without title bars, and the script moves the keyboard focus itself).
+# Debian: apt-get install xvfb xdotool imagemagick openbox
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build}")
