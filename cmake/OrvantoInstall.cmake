@@ -16,10 +16,11 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/dist/icons DESTINATION . COMPONENT portabl
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/dist/install-desktop-entry.sh
                  ${CMAKE_SOURCE_DIR}/dist/remove-desktop-entry.sh
         DESTINATION . COMPONENT portable)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION . COMPONENT portable)
-if(EXISTS ${CMAKE_SOURCE_DIR}/docs)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION docs COMPONENT portable)
-endif()
+# The folder gets a README for its user (the repository's own one points into the sources) and
+# the guide with its pictures; the developer notes in docs/ stay in the repository.
+install(FILES ${CMAKE_SOURCE_DIR}/dist/folder-README.md DESTINATION . RENAME README.md COMPONENT portable)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/使用说明.md DESTINATION docs COMPONENT portable)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/images DESTINATION docs COMPONENT portable)
 
 # `cmake --install` also registers the menu entry for this user; the tar.gz leaves that to
 # the user (install-desktop-entry.sh), since a package must not write into anyone's home.

@@ -8,7 +8,8 @@
 #   ORVANTO_SHOT_SCALE=1.5 scripts/screenshots.sh build /tmp/shots   every window at 150 %
 #
 # Needs: xvfb, xdotool, imagemagick (import, convert), openbox (optional: without it the
-# windows are drawn without title bars). Debian: apt-get install xvfb xdotool imagemagick openbox
+# windows are drawn without title bars, and the script moves the keyboard focus itself).
+# Debian: apt-get install xvfb xdotool imagemagick openbox
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build}")
@@ -105,11 +106,21 @@ click() {
 }
 scaled() { awk -v v="$1" -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", v * s + 0.5 }'; }
 
+# activate WINDOW: makes it the active window with the keyboard focus. A window manager does that
+# on request; without one the request goes unanswered and keys would go wherever the focus was
+# left (e.g. a window that just closed), so the window is raised and focused directly.
+activate() {
+  if ! xdotool windowactivate --sync "$1" 2>/dev/null; then
+    xdotool windowraise "$1" windowfocus --sync "$1"
+  fi
+  sleep 0.2
+}
+
 # key WINDOW KEY...: keys to the focused widget of the window (activated first).
 key() {
   local w=$1
   shift
-  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  activate "$w"
   xdotool key --clearmodifiers "$@"
   sleep 0.4
 }
@@ -160,7 +171,7 @@ click "$sale" 178 252   # SaleConfirmButton
 done_box=$(wait_window '信息：')
 key "$done_box" Return
 wait_gone "$sale"
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate "$main"
 shot "$main" main-window-after-sale
 
 # The day's records: pick today's file.

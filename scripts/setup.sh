@@ -7,12 +7,38 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 build=${ORVANTO_BUILD_DIR:-build}
+case "$mode" in
+  run|test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 
-packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-webengine-dev
-          libcurl4-openssl-dev libsodium-dev libgsf-1-dev fonts-wqy-microhei libgl-dev)
-if [ "$mode" = test ]; then
-  packages+=(poppler-utils python3-xlrd libreoffice-calc-nogui xvfb xauth libsqlite3-dev)
-fi
+# What the program needs to build and run; then what only one of the two modes needs.
+# One package per line, so a new one is one more line.
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev libgl-dev
+  qt6-translations-l10n
+  qt6-webengine-dev
+  libcurl4-openssl-dev
+  libsodium-dev
+  libgsf-1-dev
+  fonts-wqy-microhei
+)
+run_packages=(
+  xdg-utils             # xdg-open: links and the downloaded installer open in the user's programs
+)
+test_packages=(
+  poppler-utils
+  python3-xlrd
+  libreoffice-calc-nogui
+  xvfb xauth
+  libsqlite3-dev
+  desktop-file-utils    # desktop-file-validate checks the menu entry
+)
+case "$mode" in
+  run)  packages+=("${run_packages[@]}") ;;
+  test) packages+=("${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,10 +52,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
-
 case "$mode" in
-  run)  exec "$build/bin/orvanto" ;;
-  test) cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
-  *)    echo "usage: $0 run|test" >&2; exit 2 ;;
+  run)
+    # Only the program (its browser-window module comes with it): tests, fuzz replays and the
+    # benchmark wait for `test`.
+    cmake --build "$build" -j"$(nproc)" --target orvanto
+    exec "$build/bin/orvanto" ;;
+  test)
+    cmake --build "$build" -j"$(nproc)"
+    cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" ;;
 esac

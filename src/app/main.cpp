@@ -1,5 +1,6 @@
 // Process entry: one QApplication, one product table store, one MainWindow. Closing the
 // main window ends the program with exit code 0; every change was written when it was made.
+#include "AppIcon.h"
 #include "ControlNames.h"
 #include "ExportWindow.h"
 #include "MainWindow.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     applyTheme();
+    installAppIcon();
     ControlNames controlNames;
     controlNames.install();
 
