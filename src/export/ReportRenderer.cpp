@@ -8,11 +8,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -25,11 +28,47 @@ QColor colour(uint32_t rgb)
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
+constexpr int kWrapFlags = Qt::TextWrapAnywhere; // prices and codes have no spaces to break at
+
 QFont cellFont(int height)
 {
     QFont font(QStringLiteral(u"微软雅黑"));
     font.setPixelSize(std::max(height, 1));
     return font;
+}
+
+// Metrics by font height, kept for one layout: a long report measures many cells.
+class Measure {
+public:
+    const QFontMetricsF& operator()(int height)
+    {
+        auto it = m_metrics.find(height);
+        if (it == m_metrics.end())
+            it = m_metrics.emplace(height, QFontMetricsF(cellFont(height))).first;
+        return it->second;
+    }
+
+private:
+    std::map<int, QFontMetricsF> m_metrics;
+};
+
+// How one text goes into a cell of this inner width: the largest font height up to the cell's
+// own at which it fits on one line, or the smallest, wrapped, with the height it then needs.
+struct FittedText {
+    int fontHeight;
+    bool wrapped;
+    double neededHeight; // the cell height it takes, padding included
+};
+
+FittedText fitText(const QString& text, double innerWidth, int fontHeight, Measure& measure)
+{
+    const int smallest = std::min(fontHeight, ReportGrid::kSmallestFontHeight);
+    for (int h = fontHeight; h >= smallest; --h)
+        if (measure(h).horizontalAdvance(text) <= innerWidth)
+            return {h, false, 0};
+    const QRectF lines = measure(smallest).boundingRect(QRectF(0, 0, std::max(innerWidth, 1.0), 1e6),
+                                                        kWrapFlags, text);
+    return {smallest, true, std::ceil(lines.height() + 2 * kCellPadding)};
 }
 
 } // namespace
@@ -53,11 +92,12 @@ double ReportRenderer::marginUnits(int kind, double mmPerUnit) const
 std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm) const
 {
     const double unit = millimetresPerUnit(paperWidthMm);
+    const std::vector<double> height = rowHeights();
     const int heading = std::min(ReportGrid::kHeadingRows, m_grid.rowCount());
     double top = marginUnits(int(PrintMargin::Top), unit) + marginUnits(int(PrintMargin::HeaderBand), unit)
         + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < heading; ++r)
-        top += m_grid.rowHeight(r);
+        top += height[r];
     const double bottom = paperHeightMm / unit - marginUnits(int(PrintMargin::Bottom), unit)
         - marginUnits(int(PrintMargin::FooterBand), unit);
 
@@ -65,10 +105,10 @@ std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidth
     int row = heading;
     while (row < m_grid.rowCount()) {
         // A page takes at least one row, even one taller than the room left.
-        double y = top + m_grid.rowHeight(row);
+        double y = top + height[row];
         int last = row;
-        while (last + 1 < m_grid.rowCount() && y + m_grid.rowHeight(last + 1) <= bottom)
-            y += m_grid.rowHeight(++last);
+        while (last + 1 < m_grid.rowCount() && y + height[last + 1] <= bottom)
+            y += height[++last];
         pages.push_back({row, last});
         row = last + 1;
     }
@@ -91,6 +131,7 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
     const double devicePerMm = device.width() / paintable.width();
     const double unit = millimetresPerUnit(paper.width());
     const std::vector<PageRows> pages = paginate(paper.width(), paper.height());
+    const std::vector<double> heights = rowHeights();
 
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
@@ -100,12 +141,45 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
         painter.resetTransform();
         painter.translate(-paintable.left() * devicePerMm, -paintable.top() * devicePerMm);
         painter.scale(devicePerMm * unit, devicePerMm * unit);
-        paintPage(painter, paper.width(), pages[i]);
+        paintPage(painter, paper.width(), pages[i], heights);
     }
     return painter.end() ? Result::Printed : Result::FailedPartWay;
 }
 
-void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows) const
+std::vector<double> ReportRenderer::rowHeights() const
+{
+    std::vector<double> heights(m_grid.rowCount());
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        heights[r] = m_grid.rowHeight(r);
+    Measure measure;
+    for (int r = 0; r < m_grid.rowCount(); ++r) {
+        for (int c = 0; c < m_grid.columnCount(); ++c) {
+            const std::optional<GridRange> merge = m_grid.mergeAt(r, c);
+            if (merge && (merge->firstRow != r || merge->firstColumn != c))
+                continue;
+            const std::string& text = m_grid.cellText(r, c);
+            if (text.empty())
+                continue;
+            const GridRange span = merge.value_or(GridRange{r, c, r, c});
+            double width = 0;
+            for (int k = span.firstColumn; k <= span.lastColumn; ++k)
+                width += m_grid.columnWidth(k);
+            const FittedText fit = fitText(toQString(text), width - 2 * kCellPadding, m_grid.fontHeight(r, c), measure);
+            if (!fit.wrapped)
+                continue;
+            // A merged range grows in its last row.
+            double spanHeight = 0;
+            for (int k = span.firstRow; k <= span.lastRow; ++k)
+                spanHeight += heights[k];
+            if (fit.neededHeight > spanHeight)
+                heights[span.lastRow] += fit.neededHeight - spanHeight;
+        }
+    }
+    return heights;
+}
+
+void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows,
+                               const std::vector<double>& heights) const
 {
     const double unit = millimetresPerUnit(paperWidthMm);
     const double left = marginUnits(int(PrintMargin::Left), unit);
@@ -128,43 +202,47 @@ void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows 
 
     double y = bandTop + bandHeight + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < std::min(ReportGrid::kHeadingRows, m_grid.rowCount()); ++r) {
-        paintRow(painter, r, left, y);
-        y += m_grid.rowHeight(r);
+        paintRow(painter, r, left, y, heights);
+        y += heights[r];
     }
     for (int r = rows.first; r <= rows.last; ++r) {
-        paintRow(painter, r, left, y);
-        y += m_grid.rowHeight(r);
+        paintRow(painter, r, left, y, heights);
+        y += heights[r];
     }
 }
 
-void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top) const
+void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top,
+                              const std::vector<double>& heights) const
 {
     const bool heading = row < ReportGrid::kHeadingRows;
+    Measure measure;
     double x = left;
     for (int c = 0; c < m_grid.columnCount(); x += m_grid.columnWidth(c), ++c) {
         const std::optional<GridRange> merge = m_grid.mergeAt(row, c);
         if (merge && (merge->firstRow != row || merge->firstColumn != c))
             continue; // drawn with the range's first cell
         double width = m_grid.columnWidth(c);
-        double height = m_grid.rowHeight(row);
+        double height = heights[row];
         if (merge) {
             for (int k = c + 1; k <= merge->lastColumn; ++k)
                 width += m_grid.columnWidth(k);
             for (int k = row + 1; k <= merge->lastRow; ++k)
-                height += m_grid.rowHeight(k);
+                height += heights[k];
         }
         const QRectF cell(x, top, width, height);
         const uint32_t background = m_grid.backgroundColour(row, c);
         if (background != ReportGrid::kWhite)
             painter.fillRect(cell, colour(background));
 
+        const QString text = toQString(m_grid.cellText(row, c));
+        const FittedText fit = fitText(text, width - 2 * kCellPadding, m_grid.fontHeight(row, c), measure);
         painter.save();
         painter.setClipRect(cell);
-        painter.setFont(cellFont(m_grid.fontHeight(row, c)));
+        painter.setFont(cellFont(fit.fontHeight));
         painter.setPen(Qt::black);
         const Qt::Alignment align = Qt::AlignVCenter | (heading ? Qt::AlignHCenter : Qt::AlignLeft);
-        painter.drawText(cell.adjusted(kCellPadding, 0, -kCellPadding, 0), int(align) | Qt::TextSingleLine,
-                         toQString(m_grid.cellText(row, c)));
+        painter.drawText(cell.adjusted(kCellPadding, 0, -kCellPadding, 0),
+                         int(align) | (fit.wrapped ? kWrapFlags : Qt::TextSingleLine), text);
         painter.restore();
 
         painter.setPen(QPen(colour(ReportGrid::kGridLineColour), kGridLineWidth));
