@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -37,20 +38,52 @@ QFont cellFont(int height)
     return font;
 }
 
-// Metrics by font height, kept for one layout: a long report measures many cells.
-class Measure {
+} // namespace
+
+// Text widths by font height, kept for one rendering: a long report measures many cells. A
+// text's width is first estimated as the sum of its characters' advances, each measured once;
+// only a text whose estimate comes close to the room it has is measured whole.
+class CellMeasure {
 public:
-    const QFontMetricsF& operator()(int height)
+    const QFontMetricsF& metrics(int height) { return font(height).metrics; }
+
+    bool fits(int height, const QString& text, double room)
     {
-        auto it = m_metrics.find(height);
-        if (it == m_metrics.end())
-            it = m_metrics.emplace(height, QFontMetricsF(cellFont(height))).first;
-        return it->second;
+        Font& f = font(height);
+        double estimate = 0;
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return f.metrics.horizontalAdvance(text) <= room;
+            auto it = f.advances.find(c.unicode());
+            if (it == f.advances.end())
+                it = f.advances.emplace(c.unicode(), f.metrics.horizontalAdvance(c)).first;
+            estimate += it->second;
+        }
+        constexpr double kKerningBand = 2.0;
+        if (estimate <= room - kKerningBand)
+            return true;
+        if (estimate > room + kKerningBand)
+            return false;
+        return f.metrics.horizontalAdvance(text) <= room;
     }
 
 private:
-    std::map<int, QFontMetricsF> m_metrics;
+    struct Font {
+        QFontMetricsF metrics;
+        std::unordered_map<char16_t, double> advances;
+    };
+    Font& font(int height)
+    {
+        auto it = m_fonts.find(height);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(height, Font{QFontMetricsF(cellFont(height)), {}}).first;
+        return it->second;
+    }
+
+    std::map<int, Font> m_fonts;
 };
+
+namespace {
 
 // How one text goes into a cell of this inner width: the largest font height up to the cell's
 // own at which it fits on one line, or the smallest, wrapped, with the height it then needs.
@@ -60,13 +93,13 @@ struct FittedText {
     double neededHeight; // the cell height it takes, padding included
 };
 
-FittedText fitText(const QString& text, double innerWidth, int fontHeight, Measure& measure)
+FittedText fitText(const QString& text, double innerWidth, int fontHeight, CellMeasure& measure)
 {
     const int smallest = std::min(fontHeight, ReportGrid::kSmallestFontHeight);
     for (int h = fontHeight; h >= smallest; --h)
-        if (measure(h).horizontalAdvance(text) <= innerWidth)
+        if (measure.fits(h, text, innerWidth))
             return {h, false, 0};
-    const QRectF lines = measure(smallest).boundingRect(QRectF(0, 0, std::max(innerWidth, 1.0), 1e6),
+    const QRectF lines = measure.metrics(smallest).boundingRect(QRectF(0, 0, std::max(innerWidth, 1.0), 1e6),
                                                         kWrapFlags, text);
     return {smallest, true, std::ceil(lines.height() + 2 * kCellPadding)};
 }
@@ -91,8 +124,13 @@ double ReportRenderer::marginUnits(int kind, double mmPerUnit) const
 
 std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm) const
 {
+    return paginate(paperWidthMm, paperHeightMm, rowHeights());
+}
+
+std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm,
+                                                               const std::vector<double>& height) const
+{
     const double unit = millimetresPerUnit(paperWidthMm);
-    const std::vector<double> height = rowHeights();
     const int heading = std::min(ReportGrid::kHeadingRows, m_grid.rowCount());
     double top = marginUnits(int(PrintMargin::Top), unit) + marginUnits(int(PrintMargin::HeaderBand), unit)
         + marginUnits(int(PrintMargin::HeaderGap), unit);
@@ -130,8 +168,9 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
     const QRectF paintable = layout.paintRect(QPageLayout::Millimeter);
     const double devicePerMm = device.width() / paintable.width();
     const double unit = millimetresPerUnit(paper.width());
-    const std::vector<PageRows> pages = paginate(paper.width(), paper.height());
-    const std::vector<double> heights = rowHeights();
+    CellMeasure measure;
+    const std::vector<double> heights = rowHeights(measure);
+    const std::vector<PageRows> pages = paginate(paper.width(), paper.height(), heights);
 
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
@@ -141,17 +180,22 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
         painter.resetTransform();
         painter.translate(-paintable.left() * devicePerMm, -paintable.top() * devicePerMm);
         painter.scale(devicePerMm * unit, devicePerMm * unit);
-        paintPage(painter, paper.width(), pages[i], heights);
+        paintPage(painter, paper.width(), pages[i], heights, measure);
     }
     return painter.end() ? Result::Printed : Result::FailedPartWay;
 }
 
 std::vector<double> ReportRenderer::rowHeights() const
 {
+    CellMeasure measure;
+    return rowHeights(measure);
+}
+
+std::vector<double> ReportRenderer::rowHeights(CellMeasure& measure) const
+{
     std::vector<double> heights(m_grid.rowCount());
     for (int r = 0; r < m_grid.rowCount(); ++r)
         heights[r] = m_grid.rowHeight(r);
-    Measure measure;
     for (int r = 0; r < m_grid.rowCount(); ++r) {
         for (int c = 0; c < m_grid.columnCount(); ++c) {
             const std::optional<GridRange> merge = m_grid.mergeAt(r, c);
@@ -179,7 +223,7 @@ std::vector<double> ReportRenderer::rowHeights() const
 }
 
 void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows,
-                               const std::vector<double>& heights) const
+                               const std::vector<double>& heights, CellMeasure& measure) const
 {
     const double unit = millimetresPerUnit(paperWidthMm);
     const double left = marginUnits(int(PrintMargin::Left), unit);
@@ -202,20 +246,19 @@ void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows 
 
     double y = bandTop + bandHeight + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < std::min(ReportGrid::kHeadingRows, m_grid.rowCount()); ++r) {
-        paintRow(painter, r, left, y, heights);
+        paintRow(painter, r, left, y, heights, measure);
         y += heights[r];
     }
     for (int r = rows.first; r <= rows.last; ++r) {
-        paintRow(painter, r, left, y, heights);
+        paintRow(painter, r, left, y, heights, measure);
         y += heights[r];
     }
 }
 
 void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top,
-                              const std::vector<double>& heights) const
+                              const std::vector<double>& heights, CellMeasure& measure) const
 {
     const bool heading = row < ReportGrid::kHeadingRows;
-    Measure measure;
     double x = left;
     for (int c = 0; c < m_grid.columnCount(); x += m_grid.columnWidth(c), ++c) {
         const std::optional<GridRange> merge = m_grid.mergeAt(row, c);

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class CellMeasure;
 class QPagedPaintDevice;
 class QPainter;
 class ReportGrid;
@@ -27,10 +28,14 @@ public:
     std::vector<double> rowHeights() const;
 
 private:
+    std::vector<PageRows> paginate(double paperWidthMm, double paperHeightMm, const std::vector<double>& height) const;
+    std::vector<double> rowHeights(CellMeasure& measure) const;
     double millimetresPerUnit(double paperWidthMm) const;
     double marginUnits(int kind, double mmPerUnit) const;
-    void paintPage(QPainter& painter, double paperWidthMm, PageRows rows, const std::vector<double>& heights) const;
-    void paintRow(QPainter& painter, int row, double left, double top, const std::vector<double>& heights) const;
+    void paintPage(QPainter& painter, double paperWidthMm, PageRows rows, const std::vector<double>& heights,
+                   CellMeasure& measure) const;
+    void paintRow(QPainter& painter, int row, double left, double top, const std::vector<double>& heights,
+                  CellMeasure& measure) const;
 
     const ReportGrid& m_grid;
 };
