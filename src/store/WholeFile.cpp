@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,8 +102,17 @@ void syncDirectoryOf(const std::string& path)
 
 } // namespace
 
-int WriteWholeFile(const std::string& path, std::string_view bytes, Placing placing)
+int WriteWholeFile(const std::string& givenPath, std::string_view bytes, Placing placing)
 {
+    // Replacing through a symbolic link replaces the file it points to; the link stays.
+    std::string path = givenPath;
+    struct stat entry;
+    if (placing == Placing::Replace && ::lstat(givenPath.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (char* real = ::realpath(givenPath.c_str(), nullptr)) {
+            path = real;
+            ::free(real);
+        }
+    }
     std::string tempPath;
     const int fd = createTemporary(path, tempPath);
     if (fd < 0)

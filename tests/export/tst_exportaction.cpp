@@ -88,6 +88,7 @@ private slots:
     void failedRunKeepsTarget();
     void failedFileCallKeepsTarget_data();
     void failedFileCallKeepsTarget();
+    void exportThroughALinkReplacesItsFile();
     void fullDiskKeepsTarget_data();
     void fullDiskKeepsTarget();
 };
@@ -359,6 +360,25 @@ void TestExportAction::failedFileCallKeepsTarget()
     QCOMPARE(entries(out.path()), before); // no temporary file either
     if (earlierFile)
         QCOMPARE(readAll(path), earlier);
+}
+
+void TestExportAction::exportThroughALinkReplacesItsFile()
+{
+    ListFixture f;
+    QVERIFY(f.loadSeed());
+    QTemporaryDir out;
+    const QString file = out.filePath("reports/latest.xls");
+    const QString link = out.filePath(QStringLiteral(u"商品报表.xls"));
+    QVERIFY(QDir(out.path()).mkdir("reports"));
+    writeAll(file, "an earlier workbook");
+    QVERIFY(QFile::link(file, link));
+
+    QCOMPARE(exportTo(f.list, link), gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    const WorkbookReadBack book = readWorkbook(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.cells(), shown(f.list));
+    QCOMPARE(entries(out.filePath("reports")), QStringList{"latest.xls"});
 }
 
 void TestExportAction::fullDiskKeepsTarget_data()
