@@ -1,6 +1,7 @@
 // Opening the one product table of the program. A missing table file is created from the
-// seed the program carries; an existing file is never touched, whatever it holds, so a
-// damaged table can still be rescued by hand.
+// seed the program carries, whole or not at all; an existing file is never touched, whatever it
+// holds, so a damaged table can still be rescued by hand. An empty file holds no data and counts
+// as missing: it is what a start on a full disk used to leave.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ class RecordStore;
 std::string productTablePath(const std::string& runDirectory);
 
 // Writes the seed when the file is missing, opens the table as "数据库" and makes it current.
-// A failed open is reported with the store's error text; the caller goes on without a table.
-// Returns the text reported (GBK), empty when the table opened.
+// A failed seed write or open is reported with the store's error text (a full disk as
+// "磁盘空间不够"); the caller goes on without a table. Returns the text reported (GBK), empty
+// when the table opened.
 std::string openProductTable(const std::string& runDirectory, RecordStore& store, Dialogs& dialogs);

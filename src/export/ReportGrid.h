@@ -40,6 +40,7 @@ public:
     static constexpr int kDefaultRowHeight = 24;
     static constexpr int kDefaultColumnWidth = 60;
     static constexpr int kDefaultFontHeight = 12;
+    static constexpr int kSmallestFontHeight = 8; // a text too wide for its cell shrinks to this at most
     static constexpr int kHeadingRows = 1;
     static constexpr uint32_t kWhite = 0xFFFFFF;
     static constexpr uint32_t kGridLineColour = 0xC0C0C0;

@@ -8,11 +8,15 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -25,11 +29,79 @@ QColor colour(uint32_t rgb)
     return QColor::fromRgb(static_cast<QRgb>(rgb));
 }
 
+constexpr int kWrapFlags = Qt::TextWrapAnywhere; // prices and codes have no spaces to break at
+
 QFont cellFont(int height)
 {
     QFont font(QStringLiteral(u"微软雅黑"));
     font.setPixelSize(std::max(height, 1));
     return font;
+}
+
+} // namespace
+
+// Text widths by font height, kept for one rendering: a long report measures many cells. A
+// text's width is first estimated as the sum of its characters' advances, each measured once;
+// only a text whose estimate comes close to the room it has is measured whole.
+class CellMeasure {
+public:
+    const QFontMetricsF& metrics(int height) { return font(height).metrics; }
+
+    bool fits(int height, const QString& text, double room)
+    {
+        Font& f = font(height);
+        double estimate = 0;
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return f.metrics.horizontalAdvance(text) <= room;
+            auto it = f.advances.find(c.unicode());
+            if (it == f.advances.end())
+                it = f.advances.emplace(c.unicode(), f.metrics.horizontalAdvance(c)).first;
+            estimate += it->second;
+        }
+        constexpr double kKerningBand = 2.0;
+        if (estimate <= room - kKerningBand)
+            return true;
+        if (estimate > room + kKerningBand)
+            return false;
+        return f.metrics.horizontalAdvance(text) <= room;
+    }
+
+private:
+    struct Font {
+        QFontMetricsF metrics;
+        std::unordered_map<char16_t, double> advances;
+    };
+    Font& font(int height)
+    {
+        auto it = m_fonts.find(height);
+        if (it == m_fonts.end())
+            it = m_fonts.emplace(height, Font{QFontMetricsF(cellFont(height)), {}}).first;
+        return it->second;
+    }
+
+    std::map<int, Font> m_fonts;
+};
+
+namespace {
+
+// How one text goes into a cell of this inner width: the largest font height up to the cell's
+// own at which it fits on one line, or the smallest, wrapped, with the height it then needs.
+struct FittedText {
+    int fontHeight;
+    bool wrapped;
+    double neededHeight; // the cell height it takes, padding included
+};
+
+FittedText fitText(const QString& text, double innerWidth, int fontHeight, CellMeasure& measure)
+{
+    const int smallest = std::min(fontHeight, ReportGrid::kSmallestFontHeight);
+    for (int h = fontHeight; h >= smallest; --h)
+        if (measure.fits(h, text, innerWidth))
+            return {h, false, 0};
+    const QRectF lines = measure.metrics(smallest).boundingRect(QRectF(0, 0, std::max(innerWidth, 1.0), 1e6),
+                                                        kWrapFlags, text);
+    return {smallest, true, std::ceil(lines.height() + 2 * kCellPadding)};
 }
 
 } // namespace
@@ -52,12 +124,18 @@ double ReportRenderer::marginUnits(int kind, double mmPerUnit) const
 
 std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm) const
 {
+    return paginate(paperWidthMm, paperHeightMm, rowHeights());
+}
+
+std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm,
+                                                               const std::vector<double>& height) const
+{
     const double unit = millimetresPerUnit(paperWidthMm);
     const int heading = std::min(ReportGrid::kHeadingRows, m_grid.rowCount());
     double top = marginUnits(int(PrintMargin::Top), unit) + marginUnits(int(PrintMargin::HeaderBand), unit)
         + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < heading; ++r)
-        top += m_grid.rowHeight(r);
+        top += height[r];
     const double bottom = paperHeightMm / unit - marginUnits(int(PrintMargin::Bottom), unit)
         - marginUnits(int(PrintMargin::FooterBand), unit);
 
@@ -65,10 +143,10 @@ std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidth
     int row = heading;
     while (row < m_grid.rowCount()) {
         // A page takes at least one row, even one taller than the room left.
-        double y = top + m_grid.rowHeight(row);
+        double y = top + height[row];
         int last = row;
-        while (last + 1 < m_grid.rowCount() && y + m_grid.rowHeight(last + 1) <= bottom)
-            y += m_grid.rowHeight(++last);
+        while (last + 1 < m_grid.rowCount() && y + height[last + 1] <= bottom)
+            y += height[++last];
         pages.push_back({row, last});
         row = last + 1;
     }
@@ -90,7 +168,9 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
     const QRectF paintable = layout.paintRect(QPageLayout::Millimeter);
     const double devicePerMm = device.width() / paintable.width();
     const double unit = millimetresPerUnit(paper.width());
-    const std::vector<PageRows> pages = paginate(paper.width(), paper.height());
+    CellMeasure measure;
+    const std::vector<double> heights = rowHeights(measure);
+    const std::vector<PageRows> pages = paginate(paper.width(), paper.height(), heights);
 
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
@@ -100,12 +180,50 @@ ReportRenderer::Result ReportRenderer::render(QPagedPaintDevice& device) const
         painter.resetTransform();
         painter.translate(-paintable.left() * devicePerMm, -paintable.top() * devicePerMm);
         painter.scale(devicePerMm * unit, devicePerMm * unit);
-        paintPage(painter, paper.width(), pages[i]);
+        paintPage(painter, paper.width(), pages[i], heights, measure);
     }
     return painter.end() ? Result::Printed : Result::FailedPartWay;
 }
 
-void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows) const
+std::vector<double> ReportRenderer::rowHeights() const
+{
+    CellMeasure measure;
+    return rowHeights(measure);
+}
+
+std::vector<double> ReportRenderer::rowHeights(CellMeasure& measure) const
+{
+    std::vector<double> heights(m_grid.rowCount());
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        heights[r] = m_grid.rowHeight(r);
+    for (int r = 0; r < m_grid.rowCount(); ++r) {
+        for (int c = 0; c < m_grid.columnCount(); ++c) {
+            const std::optional<GridRange> merge = m_grid.mergeAt(r, c);
+            if (merge && (merge->firstRow != r || merge->firstColumn != c))
+                continue;
+            const std::string& text = m_grid.cellText(r, c);
+            if (text.empty())
+                continue;
+            const GridRange span = merge.value_or(GridRange{r, c, r, c});
+            double width = 0;
+            for (int k = span.firstColumn; k <= span.lastColumn; ++k)
+                width += m_grid.columnWidth(k);
+            const FittedText fit = fitText(toQString(text), width - 2 * kCellPadding, m_grid.fontHeight(r, c), measure);
+            if (!fit.wrapped)
+                continue;
+            // A merged range grows in its last row.
+            double spanHeight = 0;
+            for (int k = span.firstRow; k <= span.lastRow; ++k)
+                spanHeight += heights[k];
+            if (fit.neededHeight > spanHeight)
+                heights[span.lastRow] += fit.neededHeight - spanHeight;
+        }
+    }
+    return heights;
+}
+
+void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows rows,
+                               const std::vector<double>& heights, CellMeasure& measure) const
 {
     const double unit = millimetresPerUnit(paperWidthMm);
     const double left = marginUnits(int(PrintMargin::Left), unit);
@@ -128,16 +246,17 @@ void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows 
 
     double y = bandTop + bandHeight + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < std::min(ReportGrid::kHeadingRows, m_grid.rowCount()); ++r) {
-        paintRow(painter, r, left, y);
-        y += m_grid.rowHeight(r);
+        paintRow(painter, r, left, y, heights, measure);
+        y += heights[r];
     }
     for (int r = rows.first; r <= rows.last; ++r) {
-        paintRow(painter, r, left, y);
-        y += m_grid.rowHeight(r);
+        paintRow(painter, r, left, y, heights, measure);
+        y += heights[r];
     }
 }
 
-void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top) const
+void ReportRenderer::paintRow(QPainter& painter, int row, double left, double top,
+                              const std::vector<double>& heights, CellMeasure& measure) const
 {
     const bool heading = row < ReportGrid::kHeadingRows;
     double x = left;
@@ -146,25 +265,27 @@ void ReportRenderer::paintRow(QPainter& painter, int row, double left, double to
         if (merge && (merge->firstRow != row || merge->firstColumn != c))
             continue; // drawn with the range's first cell
         double width = m_grid.columnWidth(c);
-        double height = m_grid.rowHeight(row);
+        double height = heights[row];
         if (merge) {
             for (int k = c + 1; k <= merge->lastColumn; ++k)
                 width += m_grid.columnWidth(k);
             for (int k = row + 1; k <= merge->lastRow; ++k)
-                height += m_grid.rowHeight(k);
+                height += heights[k];
         }
         const QRectF cell(x, top, width, height);
         const uint32_t background = m_grid.backgroundColour(row, c);
         if (background != ReportGrid::kWhite)
             painter.fillRect(cell, colour(background));
 
+        const QString text = toQString(m_grid.cellText(row, c));
+        const FittedText fit = fitText(text, width - 2 * kCellPadding, m_grid.fontHeight(row, c), measure);
         painter.save();
         painter.setClipRect(cell);
-        painter.setFont(cellFont(m_grid.fontHeight(row, c)));
+        painter.setFont(cellFont(fit.fontHeight));
         painter.setPen(Qt::black);
         const Qt::Alignment align = Qt::AlignVCenter | (heading ? Qt::AlignHCenter : Qt::AlignLeft);
-        painter.drawText(cell.adjusted(kCellPadding, 0, -kCellPadding, 0), int(align) | Qt::TextSingleLine,
-                         toQString(m_grid.cellText(row, c)));
+        painter.drawText(cell.adjusted(kCellPadding, 0, -kCellPadding, 0),
+                         int(align) | (fit.wrapped ? kWrapFlags : Qt::TextSingleLine), text);
         painter.restore();
 
         painter.setPen(QPen(colour(ReportGrid::kGridLineColour), kGridLineWidth));

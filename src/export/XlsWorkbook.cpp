@@ -3,8 +3,8 @@
 #include "XlsWorkbook.h"
 
 #include "Gbk.h"
+#include "WholeFile.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <gsf/gsf-output-memory.h>
@@ -405,13 +405,8 @@ bool WriteXlsWorkbook(const std::string& path, const TextTable& table, const std
     const std::optional<QByteArray> file = wrapInCompoundFile(*stream);
     if (!file)
         return false;
-    // A temporary file beside the target, renamed over it only once complete.
-    QSaveFile out(QString::fromStdString(path));
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(*file) != file->size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // Every write, the flush to the disk and the close are checked before the workbook takes the
+    // name: a full disk must not leave an empty workbook behind, nor replace an earlier one.
+    return WriteWholeFile(path, std::string_view(file->constData(), size_t(file->size())),
+                          Placing::Replace) == 0;
 }

@@ -5,6 +5,8 @@
 #include "ExportFixture.h"
 #include "ExportListToWorkbook.h"
 #include "FakeDialogs.h"
+#include "SmallTmpfs.h"
+#include "WholeFileFaults.h"
 #include "XlsReadBack.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 
 using Rows = std::vector<std::vector<std::string>>;
 Q_DECLARE_METATYPE(Rows)
+Q_DECLARE_METATYPE(FileCall)
 
 namespace {
 
@@ -53,6 +56,22 @@ void writeAll(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// One press of StartExportButton with `path` chosen; the text of the one box it shows.
+std::string exportTo(const FakeProductList& list, const QString& path)
+{
+    FakeDialogs dialogs;
+    dialogs.saveAnswers.push_back(path.toStdString());
+    RecordedProgress progress;
+    ExportAction action(list, dialogs, progress);
+    action.startExport();
+    return dialogs.boxes.size() == 1 && dialogs.waitCursorDepth == 0 ? dialogs.boxes[0].text : "(not one box)";
+}
+
 } // namespace
 
 class TestExportAction : public QObject {
@@ -67,6 +86,11 @@ private slots:
     void longListContinuesOnASecondSheet();
     void failedRunKeepsTarget_data();
     void failedRunKeepsTarget();
+    void failedFileCallKeepsTarget_data();
+    void failedFileCallKeepsTarget();
+    void exportThroughALinkReplacesItsFile();
+    void fullDiskKeepsTarget_data();
+    void fullDiskKeepsTarget();
 };
 
 void TestExportAction::emptyListAsksNothing()
@@ -285,6 +309,116 @@ void TestExportAction::failedRunKeepsTarget()
         QCOMPARE(readAll(path), earlier);
     if (directoryAtTarget)
         QVERIFY(QFileInfo(path).isDir());
+}
+
+void TestExportAction::failedFileCallKeepsTarget_data()
+{
+    QTest::addColumn<FileCall>("call");
+    QTest::addColumn<int>("err");
+    QTest::addColumn<int>("rows");      // a small workbook fits in one write, a large one needs several
+    QTest::addColumn<bool>("earlierFile");
+
+    const struct { const char* name; FileCall call; } calls[] = {
+        {"write", FileCall::Write}, {"fsync", FileCall::Fsync}, {"close", FileCall::Close}, {"rename", FileCall::Rename}};
+    for (const auto& c : calls)
+        for (int err : {ENOSPC, EIO})
+            for (bool earlier : {true, false})
+                QTest::addRow("%s: %s, %s", c.name, err == ENOSPC ? "disk full" : "I/O error",
+                              earlier ? "earlier workbook kept" : "no file left")
+                    << c.call << err << 4 << earlier;
+    QTest::newRow("write of a large workbook: disk full") << FileCall::Write << ENOSPC << 3000 << true;
+    QTest::newRow("write takes half: the rest follows") << FileCall::Write << kHalfWrite << 3000 << true;
+}
+
+void TestExportAction::failedFileCallKeepsTarget()
+{
+    QFETCH(FileCall, call);
+    QFETCH(int, err);
+    QFETCH(int, rows);
+    QFETCH(bool, earlierFile);
+
+    ListFixture f;
+    f.setRows(Rows(rows, {gbk("商品"), "K001", gbk("25 元"), gbk("个"), "100", ""}));
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral(u"商品报表.xls"));
+    const QByteArray earlier("an earlier workbook");
+    if (earlierFile)
+        writeAll(path, earlier);
+    const QStringList before = entries(out.path());
+
+    WholeFileFaults faults({{call, err}});
+    const std::string told = exportTo(f.list, path);
+    QVERIFY(faults.fired());
+    if (err == kHalfWrite) {
+        QCOMPARE(told, gbk("恭喜导出EXCEL报表文件成功！"));
+        const WorkbookReadBack book = readWorkbook(path);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.cells().size(), rows + 1);
+        return;
+    }
+    QCOMPARE(told, gbk("对不起导出EXCEL报表文件失败！"));
+    QCOMPARE(entries(out.path()), before); // no temporary file either
+    if (earlierFile)
+        QCOMPARE(readAll(path), earlier);
+}
+
+void TestExportAction::exportThroughALinkReplacesItsFile()
+{
+    ListFixture f;
+    QVERIFY(f.loadSeed());
+    QTemporaryDir out;
+    const QString file = out.filePath("reports/latest.xls");
+    const QString link = out.filePath(QStringLiteral(u"商品报表.xls"));
+    QVERIFY(QDir(out.path()).mkdir("reports"));
+    writeAll(file, "an earlier workbook");
+    QVERIFY(QFile::link(file, link));
+
+    QCOMPARE(exportTo(f.list, link), gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    const WorkbookReadBack book = readWorkbook(file);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.cells(), shown(f.list));
+    QCOMPARE(entries(out.filePath("reports")), QStringList{"latest.xls"});
+}
+
+void TestExportAction::fullDiskKeepsTarget_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("small workbook over an earlier one") << 4 << true;
+    QTest::newRow("small workbook, new name") << 4 << false;
+    QTest::newRow("large workbook over an earlier one") << 3000 << true;
+}
+
+// A real file system with no byte free: the export refuses, the earlier workbook stays as it was.
+void TestExportAction::fullDiskKeepsTarget()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, earlierFile);
+    SmallTmpfs disk;
+    if (!disk.valid())
+        QSKIP("cannot mount a tmpfs here");
+
+    ListFixture f;
+    f.setRows(Rows(rows, {gbk("商品"), "K001", gbk("25 元"), gbk("个"), "100", ""}));
+    const QString path = QDir(disk.path()).filePath(QStringLiteral(u"商品报表.xls"));
+    if (earlierFile)
+        QCOMPARE(exportTo(f.list, path), gbk("恭喜导出EXCEL报表文件成功！"));
+    const QByteArray earlier = readAll(path);
+    QVERIFY(disk.fill());
+    const QStringList before = entries(disk.path());
+
+    f.list.rows[0].texts[0] = gbk("改过的商品");
+    QCOMPARE(exportTo(f.list, path), gbk("对不起导出EXCEL报表文件失败！"));
+    QCOMPARE(entries(disk.path()), before);
+    QCOMPARE(QFile::exists(path), earlierFile);
+    QCOMPARE(readAll(path), earlier);
+
+    disk.release();
+    QCOMPARE(exportTo(f.list, path), gbk("恭喜导出EXCEL报表文件成功！"));
+    const WorkbookReadBack book = readWorkbook(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.cells().at(1).at(0), QStringLiteral(u"改过的商品"));
 }
 
 QTEST_GUILESS_MAIN(TestExportAction)

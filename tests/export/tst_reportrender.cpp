@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 // Text in reading order, lines kept as laid out on the page.
@@ -72,6 +74,8 @@ private slots:
     void tableFillsPageWidthInsideMargins();
     void longListBreaksIntoPages();
     void emptyListStillPrints();
+    void longTextsAreNeverCut_data();
+    void longTextsAreNeverCut();
     void printerThatCannotStart();
     void previewOpensOverTheReport();
 };
@@ -172,6 +176,85 @@ void TestReportRender::emptyListStillPrints()
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
     const QString flat = squeezed(pdfToText(pdf));
     QVERIFY(flat.contains(QStringLiteral(u"商品资料详细报表名称货号单价单位库存备注报表商品共计：0种，总计：0件")));
+}
+
+void TestReportRender::longTextsAreNeverCut_data()
+{
+    QTest::addColumn<int>("row");          // 0-based product row that holds the long text
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rowGrows");    // too long even in the smallest font: wrapped
+
+    QTest::newRow("price in exponent form") << 1 << 2 << QStringLiteral(u"1.23457e+006 元") << false;
+    QTest::newRow("largest price") << 1 << 2 << QStringLiteral(u"3.4e+038 元") << false;
+    QTest::newRow("long item number") << 1 << 1 << QStringLiteral("K0123456789AB") << false;
+    QTest::newRow("note of many characters")
+        << 1 << 5 << QStringLiteral(u"长备注甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳午未申酉戌亥") << true;
+    QTest::newRow("note without a break") << 2 << 5 << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdef")
+                                          << true;
+}
+
+// Every text is on paper whole; a shrunk text keeps its row at 24 units, a wrapped one makes its
+// row taller, and the rows around keep their height and font.
+void TestReportRender::longTextsAreNeverCut()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, rowGrows);
+
+    ListFixture f;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 1; r <= 5; ++r)
+        rows.push_back({gbk("商品"), "K00" + std::to_string(r), gbk("25 元"), gbk("个"), "100", ""});
+    rows[row][column] = fromQString(text).value();
+    f.setRows(rows);
+    ReportGrid grid;
+    BuildProductReport(f.list, grid);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("long.pdf");
+    QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
+
+    QVERIFY2(squeezed(pdfToText(pdf, {"-raw"})).contains(squeezed(text)), qPrintable(pdfToText(pdf, {"-raw"})));
+
+    QSizeF page;
+    const auto words = wordBoxes(pdf, &page);
+    const double unit = (page.width() - 2 * 4 * kPointsPerMm) / 6 / 83; // points per grid unit
+    // Each row's item number; the long one is itself the item number of its row.
+    QList<QRectF> items;
+    for (int r = 0; r < 5; ++r)
+        items << words.value(r == row && column == 1 ? text : QStringLiteral("K00%1").arg(r + 1));
+    for (const QRectF& item : items)
+        QVERIFY(!item.isNull());
+    const QRectF normal = items[row == 0 ? 1 : 0];
+    // Nothing drawn in the product rows runs past its column's edge, where the paper cuts it.
+    const double left = 4 * kPointsPerMm;
+    const double columnWidth = 83 * unit;
+    for (auto it = words.cbegin(); it != words.cend(); ++it) {
+        const QRectF& box = it.value();
+        if (box.center().y() < items[0].top() || box.center().y() > items[4].bottom())
+            continue;
+        const double columnLeft = left + std::floor((box.center().x() - left) / columnWidth) * columnWidth;
+        QVERIFY2(box.left() >= columnLeft && box.right() <= columnLeft + columnWidth,
+                 qPrintable(it.key() + QStringLiteral(" crosses its column's edge")));
+    }
+    for (int r = 0; r < 5; ++r) {
+        if (r + 1 < 5) {
+            const double pitch = items[r + 1].center().y() - items[r].center().y(); // half of each row
+            const bool grown = rowGrows && (r == row || r + 1 == row);
+            QVERIFY2(grown ? pitch > 26 * unit : qAbs(pitch - 24 * unit) < 0.5,
+                     qPrintable(QStringLiteral("rows %1-%2: %3 units").arg(r).arg(r + 1).arg(pitch / unit)));
+        }
+        if (r != row || column != 1)
+            QVERIFY(qAbs(items[r].height() - normal.height()) < 0.01); // the normal font
+    }
+    if (!rowGrows) {
+        // Drawn smaller, but not below the readable least.
+        const QRectF shrunk = words.value(text.split(u' ').first());
+        QVERIFY(!shrunk.isNull());
+        QVERIFY(shrunk.height() < normal.height());
+        QVERIFY(shrunk.height() >= normal.height() * ReportGrid::kSmallestFontHeight / 14 - 0.5);
+    }
 }
 
 void TestReportRender::printerThatCannotStart()

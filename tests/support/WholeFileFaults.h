@@ -1,0 +1,103 @@
+// Fails chosen calls of the whole-file writer with a chosen errno (or lets a write take only
+// half), so each step of putting a file in place can be made to fail once.
+// Invariant: installed only for the lifetime of one WholeFileFaults; afterwards the writer is
+// back on the system calls.
+#pragma once
+
+#include "WholeFileCalls.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <unistd.h>
+#include <utility>
+
+enum class FileCall { Write, Fsync, Close, Rename, RenameNoReplace, Link };
+constexpr int kHalfWrite = -1; // as an errno: the write takes half and reports it
+
+class WholeFileFaults {
+public:
+    // Each listed call fails once, the first time it is made, with the errno given.
+    explicit WholeFileFaults(std::map<FileCall, int> faults)
+    {
+        instance() = this;
+        m_faults = std::move(faults);
+        wholefileio::install(&table());
+    }
+    ~WholeFileFaults()
+    {
+        wholefileio::install(nullptr);
+        instance() = nullptr;
+    }
+    WholeFileFaults(const WholeFileFaults&) = delete;
+    WholeFileFaults& operator=(const WholeFileFaults&) = delete;
+
+    bool fired() const { return m_faults.empty(); }
+
+    // Run just before the file is put in place under a free name: another copy's moment to act.
+    std::function<void()> beforePlacingNew;
+
+private:
+    static WholeFileFaults*& instance()
+    {
+        static WholeFileFaults* current = nullptr;
+        return current;
+    }
+    // The errno to fail with, 0 to make the real call.
+    static int take(FileCall call)
+    {
+        auto& faults = instance()->m_faults;
+        const auto it = faults.find(call);
+        if (it == faults.end())
+            return 0;
+        const int err = it->second;
+        faults.erase(it);
+        return err;
+    }
+    template <class Real> static int fail(int err, Real real)
+    {
+        if (err == 0)
+            return real();
+        errno = err;
+        return -1;
+    }
+    static const WholeFileCalls& table()
+    {
+        static const WholeFileCalls calls{
+            [](int fd, const void* buffer, size_t n) -> ssize_t {
+                const int err = take(FileCall::Write);
+                if (err == kHalfWrite)
+                    return ::write(fd, buffer, n / 2);
+                if (err != 0) {
+                    errno = err;
+                    return -1;
+                }
+                return ::write(fd, buffer, n);
+            },
+            [](int fd) { return fail(take(FileCall::Fsync), [&] { return ::fsync(fd); }); },
+            [](int fd) {
+                // A failed close still releases the descriptor, as the kernel's does.
+                const int err = take(FileCall::Close);
+                const int r = ::close(fd);
+                return fail(err, [&] { return r; });
+            },
+            [](const char* from, const char* to) {
+                return fail(take(FileCall::Rename), [&] { return ::rename(from, to); });
+            },
+            [](const char* from, const char* to) {
+                if (instance()->beforePlacingNew)
+                    std::exchange(instance()->beforePlacingNew, {})();
+                return fail(take(FileCall::RenameNoReplace),
+                            [&] { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); });
+            },
+            [](const char* from, const char* to) {
+                return fail(take(FileCall::Link), [&] { return ::link(from, to); });
+            },
+        };
+        return calls;
+    }
+
+    std::map<FileCall, int> m_faults;
+};
