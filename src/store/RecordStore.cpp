@@ -9,6 +9,7 @@
 #include "ErrorCodes.h"
 #include "FileLocks.h"
 #include "Gbk.h"
+#include "LeadBytes.h"
 #include "StoreFileCalls.h"
 #include "TableFile.h"
 
@@ -57,11 +58,6 @@ namespace {
 
 // ---- GBK text helpers -------------------------------------------------------------------
 
-bool IsLead(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
 // Case-insensitive for ASCII letters only; the two bytes of a double-byte character compare
 // exactly (a trail byte may look like an ASCII letter). '\' and '/' count as the same in paths.
 bool SameGbkText(const std::string& a, const std::string& b, bool slashesAlike = false)
@@ -71,7 +67,7 @@ bool SameGbkText(const std::string& a, const std::string& b, bool slashesAlike =
     for (size_t i = 0; i < a.size(); ++i) {
         auto x = static_cast<unsigned char>(a[i]);
         auto y = static_cast<unsigned char>(b[i]);
-        if (IsLead(x) && i + 1 < a.size()) {
+        if (LeadsGbkCharacter(x) && i + 1 < a.size()) {
             if (x != y || a[i + 1] != b[i + 1])
                 return false;
             ++i;
@@ -153,7 +149,7 @@ bool ValidAlias(const std::string& alias)
             kind = ClassifySingle(c);
             i += 1;
         } else {
-            if (!IsLead(c) || i + 1 >= alias.size())
+            if (!LeadsGbkCharacter(c) || i + 1 >= alias.size())
                 return false;
             kind = ClassifyDouble(c, static_cast<unsigned char>(alias[i + 1]));
             i += 2;
