@@ -10,7 +10,7 @@
 #include "FileLocks.h"
 #include "Gbk.h"
 #include "LeadBytes.h"
-#include "StoreFileCalls.h"
+#include "FileCalls.h"
 #include "TableFile.h"
 
 #include <QString>
@@ -442,7 +442,7 @@ FieldValue RecordStore::ReadField(int field)
         // A damaged catalogue may claim a width of up to 2 GB: make sure the bytes are there
         // before making room for them.
         struct stat st {};
-        if (storeio::fstat(t.fd, &st) == 0 && start + f.offset + f.size > static_cast<int64_t>(st.st_size)) {
+        if (filecalls::fstat(t.fd, &st) == 0 && start + f.offset + f.size > static_cast<int64_t>(st.st_size)) {
             lastError_ = start >= static_cast<int64_t>(st.st_size) ? StoreError::SeekFailed : StoreError::FieldReadFailed;
             return EmptyFieldValue(f);
         }
@@ -457,7 +457,7 @@ FieldValue RecordStore::ReadField(int field)
     const ssize_t r = ReadAt(t.fd, buffer, static_cast<size_t>(f.size), start + f.offset);
     if (r != f.size) {
         struct stat st {};
-        const bool beyond = r >= 0 && storeio::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
+        const bool beyond = r >= 0 && filecalls::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
         lastError_ = beyond ? StoreError::SeekFailed : StoreError::FieldReadFailed;
         return EmptyFieldValue(f);
     }
