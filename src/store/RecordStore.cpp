@@ -9,7 +9,8 @@
 #include "ErrorCodes.h"
 #include "FileLocks.h"
 #include "Gbk.h"
-#include "StoreFileCalls.h"
+#include "LeadBytes.h"
+#include "FileCalls.h"
 #include "TableFile.h"
 
 #include <QString>
@@ -57,11 +58,6 @@ namespace {
 
 // ---- GBK text helpers -------------------------------------------------------------------
 
-bool IsLead(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
-
 // Case-insensitive for ASCII letters only; the two bytes of a double-byte character compare
 // exactly (a trail byte may look like an ASCII letter). '\' and '/' count as the same in paths.
 bool SameGbkText(const std::string& a, const std::string& b, bool slashesAlike = false)
@@ -71,7 +67,7 @@ bool SameGbkText(const std::string& a, const std::string& b, bool slashesAlike =
     for (size_t i = 0; i < a.size(); ++i) {
         auto x = static_cast<unsigned char>(a[i]);
         auto y = static_cast<unsigned char>(b[i]);
-        if (IsLead(x) && i + 1 < a.size()) {
+        if (LeadsGbkCharacter(x) && i + 1 < a.size()) {
             if (x != y || a[i + 1] != b[i + 1])
                 return false;
             ++i;
@@ -153,7 +149,7 @@ bool ValidAlias(const std::string& alias)
             kind = ClassifySingle(c);
             i += 1;
         } else {
-            if (!IsLead(c) || i + 1 >= alias.size())
+            if (!LeadsGbkCharacter(c) || i + 1 >= alias.size())
                 return false;
             kind = ClassifyDouble(c, static_cast<unsigned char>(alias[i + 1]));
             i += 2;
@@ -446,7 +442,7 @@ FieldValue RecordStore::ReadField(int field)
         // A damaged catalogue may claim a width of up to 2 GB: make sure the bytes are there
         // before making room for them.
         struct stat st {};
-        if (storeio::fstat(t.fd, &st) == 0 && start + f.offset + f.size > static_cast<int64_t>(st.st_size)) {
+        if (filecalls::fstat(t.fd, &st) == 0 && start + f.offset + f.size > static_cast<int64_t>(st.st_size)) {
             lastError_ = start >= static_cast<int64_t>(st.st_size) ? StoreError::SeekFailed : StoreError::FieldReadFailed;
             return EmptyFieldValue(f);
         }
@@ -461,7 +457,7 @@ FieldValue RecordStore::ReadField(int field)
     const ssize_t r = ReadAt(t.fd, buffer, static_cast<size_t>(f.size), start + f.offset);
     if (r != f.size) {
         struct stat st {};
-        const bool beyond = r >= 0 && storeio::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
+        const bool beyond = r >= 0 && filecalls::fstat(t.fd, &st) == 0 && start >= static_cast<int64_t>(st.st_size);
         lastError_ = beyond ? StoreError::SeekFailed : StoreError::FieldReadFailed;
         return EmptyFieldValue(f);
     }

@@ -4,7 +4,7 @@
 #include "TableFile.h"
 
 #include "ErrorCodes.h"
-#include "StoreFileCalls.h"
+#include "FileCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +69,7 @@ ssize_t ReadAt(int fd, void* buffer, size_t n, int64_t offset)
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);
     while (done < n) {
-        ssize_t r = storeio::pread(fd, out + done, n - done, static_cast<off_t>(offset + int64_t(done)));
+        ssize_t r = filecalls::pread(fd, out + done, n - done, static_cast<off_t>(offset + int64_t(done)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -87,7 +87,7 @@ int WriteAt(int fd, const void* buffer, size_t n, int64_t offset)
     size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < n) {
-        ssize_t r = storeio::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + int64_t(done)));
+        ssize_t r = filecalls::pwrite(fd, in + done, n - done, static_cast<off_t>(offset + int64_t(done)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -128,7 +128,7 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
 
     // 4. The field catalogue can be read in full.
     struct stat st {};
-    if (storeio::fstat(fd, &st) != 0)
+    if (filecalls::fstat(fd, &st) != 0)
         return StoreError::OpenFailed;
     char countBytes[4];
     r = ReadAt(fd, countBytes, 4, kFieldCountOffset);
@@ -185,7 +185,7 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
             return code;
     }
     const int64_t wanted = dataStart + int64_t(recordCount) * recordLength;
-    if (fileSize != wanted && storeio::ftruncate(fd, static_cast<off_t>(wanted)) != 0)
+    if (fileSize != wanted && filecalls::ftruncate(fd, static_cast<off_t>(wanted)) != 0)
         return OsErrorCode(errno, OsCall::File);
 
     layout.recordLength = recordLength;
@@ -295,7 +295,7 @@ int CompactTable(int fd, const TableLayout& layout, int32_t recordCount, Compact
     StoreI32(countBytes, static_cast<int32_t>(written));
     if (int code = WriteAt(fd, countBytes, 4, kRecordCountOffset))
         return code;
-    if (storeio::ftruncate(fd, static_cast<off_t>(layout.dataStart + written * length)) != 0)
+    if (filecalls::ftruncate(fd, static_cast<off_t>(layout.dataStart + written * length)) != 0)
         return OsErrorCode(errno, OsCall::File);
     return StoreError::None;
 }

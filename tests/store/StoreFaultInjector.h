@@ -4,7 +4,7 @@
 // the system calls.
 #pragma once
 
-#include "StoreFileCalls.h"
+#include "FileCalls.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -125,9 +125,10 @@ inline int hookFstat(int fd, struct stat* st)
     return r == -2 ? ::fstat(fd, st) : static_cast<int>(r);
 }
 
-inline const StoreFileCalls& hooks()
+inline const FileCalls& hooks()
 {
-    static const StoreFileCalls table{hookPread, hookPwrite, hookFtruncate, hookFstat};
+    static const FileCalls table{.pread = hookPread, .pwrite = hookPwrite, .ftruncate = hookFtruncate,
+                                 .fstat = hookFstat};
     return table;
 }
 
@@ -139,14 +140,15 @@ public:
         state() = State();
         state().target = target;
         state().fault = fault;
-        storeio::install(&hooks());
     }
-    ~FaultScope() { storeio::install(nullptr); }
     FaultScope(const FaultScope&) = delete;
     FaultScope& operator=(const FaultScope&) = delete;
 
     const std::vector<Call>& calls() const { return state().log; }
     bool fired() const { return state().fired; }
+
+private:
+    filecalls::Override override_{hooks()};
 };
 
 } // namespace faults

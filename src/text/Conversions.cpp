@@ -4,6 +4,7 @@
 #include "Conversions.h"
 
 #include "Gbk.h"
+#include "LeadBytes.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,15 +24,10 @@ constexpr double kPow10[] = {
 
 constexpr double kLog10Of2 = 0.30102999566398119521;
 
-bool isLeadByte(char c)
-{
-    return static_cast<unsigned char>(c) >= 0x80;
-}
-
 // Length of the character at i, cut short at the end of the text.
 size_t charLength(const std::string& text, size_t i)
 {
-    return isLeadByte(text[i]) && i + 1 < text.size() ? 2 : 1;
+    return LeadsTextCharacter(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
 bool isSpace(char c)
@@ -275,7 +271,7 @@ std::string FoldFullWidth(const std::string& text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
+        if (!LeadsTextCharacter(lead)) {
             out += text[i];
             continue;
         }

@@ -1,6 +1,6 @@
 // Number <-> text rules and the shared text operations. Their output reaches the screen
 // and the data files, so every digit, rounding and exponent form is fixed. None of these fail.
-// Texts are GBK bytes; positions count bytes from 1; a byte >= 0x80 leads a two-byte character.
+// Texts are GBK bytes; positions count bytes from 1; characters follow LeadsTextCharacter (LeadBytes.h).
 #pragma once
 
 #include "FieldValue.h"

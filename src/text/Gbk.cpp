@@ -2,6 +2,8 @@
 // (fromQString, utf8ToGb18030) or marks it visibly (toQString); nothing becomes "?" silently.
 #include "Gbk.h"
 
+#include "LeadBytes.h"
+
 #include <QString>
 
 #include <cerrno>
@@ -12,11 +14,6 @@
 namespace {
 
 enum class OnBadInput { Fail, Skip, Replace };
-
-bool isGbkLead(unsigned char c)
-{
-    return c >= 0x81 && c <= 0xFE;
-}
 
 bool isGbkTrail(unsigned char c)
 {
@@ -78,7 +75,7 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
         size_t skip = 1;
         if (bad == OnBadInput::Replace) {
             // One mark per bad pair; a byte that cannot end a pair stays for the next round.
-            if (isGbkLead(static_cast<unsigned char>(src[0])) && srcLeft >= 2
+            if (LeadsGbkCharacter(static_cast<unsigned char>(src[0])) && srcLeft >= 2
                 && isGbkTrail(static_cast<unsigned char>(src[1])))
                 skip = 2;
             if (out.size() - done < replacement.size())
@@ -130,14 +127,14 @@ std::optional<std::string> fromQString(const QString& text)
     QByteArray utf8 = text.toUtf8();
     auto encoded = convert("GBK", "UTF-8", std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())),
                            OnBadInput::Fail);
-    // iconv writes "€" as the lone byte 80, which the texts' character rule would take for a lead
-    // byte and pair with the next character; only pairs led by 81..FE are characters here.
+    // iconv writes "€" as the lone byte 80, which the text operations would pair with the next
+    // character (LeadsTextCharacter); only a byte that LeadsGbkCharacter may start a pair here.
     if (encoded) {
         for (size_t i = 0; i < encoded->size(); ++i) {
             const auto c = static_cast<unsigned char>((*encoded)[i]);
             if (c < 0x80)
                 continue;
-            if (c == 0x80 || c == 0xFF || i + 1 >= encoded->size())
+            if (!LeadsGbkCharacter(c) || i + 1 >= encoded->size())
                 return std::nullopt;
             ++i;
         }
