@@ -18,6 +18,7 @@
 #include "ProductTable.h"
 #include "RecordStore.h"
 #include "ReportGrid.h"
+#include "SaleIntent.h"
 #include "SalesDayFile.h"
 #include "SalesOutbound.h"
 #include "XlsWorkbook.h"
@@ -581,7 +582,7 @@ int main(int argc, char* argv[])
         FixedClock clock;
         SalesDayFile dayFile(runDirectory, clock);
         const std::string dayPath = runDirectory + "/" + dayFile.DayFileName();
-        std::vector<double> sales, onScreen, appends;
+        std::vector<double> sales, onScreen, appends, durable;
         const int row = o.products / 2;
         // The real list view on the model, as the main window has it, for the time to the next frame.
         ProductListView view;
@@ -620,9 +621,21 @@ int main(int argc, char* argv[])
             appends.push_back(timeMs([&] {
                 dayFile.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1");
             }));
+            // What a sale adds so a kill or a power cut cannot split it: the intent file (written,
+            // synced, marked, removed) and the table's sync, around the same append.
+            check(writeDayFile(dayPath, 1000), "day file written");
+            const double withIntent = timeMs([&] {
+                SaleIntent intent(runDirectory, list.rowBookmark(row), 1, 0);
+                check(dayFile.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1", &intent), "append with intent");
+                check(intent.markWriting() && store.FlushTable(), "intent marked and table synced");
+                intent.markStockWritten();
+                intent.remove();
+            });
+            durable.push_back(withIntent - appends.back());
         }
         lines.push_back({"sale", "sale end to end (day of 1000 lines)", median(sales), 0, "", "ms",
-                         "of which day-file append " + format(median(appends)) + " ms"});
+                         "of which day-file append " + format(median(appends)) + " ms, intent and table sync "
+                             + format(median(durable)) + " ms"});
         lines.push_back({"sale_on_screen", "sale, then the list's next frame", median(onScreen), 0, "", "ms",
                          "relayout of the rows and one paint"});
     }

@@ -9,6 +9,7 @@
 #include "ProductReportPreview.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
+#include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
 #include "SalesRecordsWindow.h"
 #include "Theme.h"
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
         ProductEditorWindow::openModal(store, window.productList(), dialogs, editorCaption, &window);
     };
     const std::string runDirectory = QCoreApplication::applicationDirPath().toStdString();
+    // Sales that a killed copy left half-done are settled before anyone sees the stock.
+    hooks.tableOpened = [&] { SettleInterruptedSales(store, runDirectory); };
     hooks.openSalesOutbound = [&] {
         SalesOutboundWindow::openModal(store, window.productList(), dialogs, runDirectory, &window);
     };

@@ -201,6 +201,8 @@ void MainWindow::firstActivation()
     dialogs_.setWaitCursor(true);
     shading_.install(this, listView_, kEvenRowColour, kOddRowColour);
     list_.setTableOpenFailure(openProductTable(runDirectory_, store_, dialogs_));
+    if (hooks_.tableOpened)
+        hooks_.tableOpened();
     list_.createColumns();
     applyColumnWidths(listView_->width());
     list_.reload();

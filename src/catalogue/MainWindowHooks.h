@@ -7,6 +7,7 @@
 #include <string>
 
 struct MainWindowHooks {
+    std::function<void()> tableOpened;        // once the table is open, before the list first loads
     std::function<void()> openSalesOutbound;                          // list has at least one row
     std::function<void()> openSalesRecords;
     std::function<void(const std::string& editorCaption)> openProductEditor; // GBK "新建商品" / "修改商品信息"

@@ -4,6 +4,7 @@
 #include "SalesDayFile.h"
 
 #include "Conversions.h"
+#include "SaleIntent.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -25,7 +26,8 @@ enum class OldDay { Missing, Read, Unreadable };
 
 OldDay readWhole(const DayFileIo& io, const std::string& path, std::string& bytes, mode_t* mode = nullptr)
 {
-    int fd = io.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    int fd = io.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0)
         return errno == ENOENT ? OldDay::Missing : OldDay::Unreadable;
     struct stat info{};
@@ -166,7 +168,7 @@ std::string SalesDayFile::DayFileName() const
 
 bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::string& product,
                                    const std::string& unitPrice, const std::string& quantity,
-                                   const std::string& amount)
+                                   const std::string& amount, SaleIntent* intent)
 {
     const std::string name = DayFileName(); // one reading of the clock for the whole append
     const std::string path = runDirectory_ + "/" + name;
@@ -176,8 +178,10 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
     line += LineBreak;
 
     DirectoryLock lock(runDirectory_);
-    if (lock.held())
+    if (lock.held()) {
         removeLeftovers(runDirectory_);
+        DecideInterruptedSales(runDirectory_);
+    }
 
     std::string old;
     mode_t mode = 0;
@@ -189,18 +193,29 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
         return false;
     const bool existed = day == OldDay::Read;
     const std::string content = existed ? BytesToText(old) + LineBreak + TextToBytes(line) : TextToBytes(line);
+    if (intent && !intent->write(io_, name, existed ? int64_t(old.size()) : -1))
+        return false;
 
     // Hidden and not ending in ".jl": never listed as a day, even when a crash leaves it behind.
     const std::string temporary = runDirectory_ + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
     int fd = io_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        if (intent)
+            intent->remove();
         return false;
+    }
     bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(io_, fd, content) && io_.fsync(fd) == 0;
     stored = (::close(fd) == 0) && stored;
     stored = stored && io_.rename(temporary.c_str(), path.c_str()) == 0;
     if (!stored) {
         ::unlink(temporary.c_str());
+        if (intent)
+            intent->remove();
         return false;
+    }
+    if (intent) {
+        saleSteps::reach(saleSteps::DayRenamed);
+        intent->markLineStored();
     }
     // The new content is in place and visible; a failing directory sync cannot undo that, and
     // reporting failure now would only invite the user to record the same sale twice.
@@ -212,12 +227,21 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
 bool DeleteSalesDay(const std::string& runDirectory, const std::string& name)
 {
     DirectoryLock lock(runDirectory);
+    if (lock.held())
+        DecideInterruptedSales(runDirectory); // while the day still shows whether their lines got in
     const std::string path = runDirectory + "/" + name;
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         return false;
     if (lock.fd() >= 0)
         ::fsync(lock.fd()); // the removal survives a power cut
     return true;
+}
+
+void LockAndDecideInterruptedSales(const std::string& runDirectory)
+{
+    DirectoryLock lock(runDirectory);
+    if (lock.held())
+        DecideInterruptedSales(runDirectory);
 }
 
 std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path)

@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class SaleIntent;
+
 inline constexpr std::string_view FieldMark = "qwerdesfd"; // ends every field of a sales line
 
 // kind 0: 2016-05-01 09:07, 1: 09:07, 2: 2016-05-01, 3: 2016-05-01 09:07:03; others as 0.
@@ -40,8 +42,12 @@ public:
     // still holds exactly what it held before. A day file that cannot be read, or that holds a
     // zero byte, is left alone rather than overwritten with the new line only. Temporary files
     // that appends killed part-way left in the directory are removed.
+    // Not a regular file under the day's name (a FIFO, a device) counts as unreadable, and is
+    // found out without blocking. With `intent`, the intent is written and synced under the
+    // lock before the day is replaced, marked once the line is in place, and removed when the
+    // append fails.
     bool AppendSalesLine(const std::string& customer, const std::string& product, const std::string& unitPrice,
-                         const std::string& quantity, const std::string& amount);
+                         const std::string& quantity, const std::string& amount, SaleIntent* intent = nullptr);
 
 private:
     std::string runDirectory_;
@@ -54,6 +60,10 @@ private:
 // the file is still there.
 bool DeleteSalesDay(const std::string& runDirectory, const std::string& name);
 
+// Takes the directory lock of appends and decides the sales that dead copies left (SaleIntent.h).
+void LockAndDecideInterruptedSales(const std::string& runDirectory);
+
 // The lines of one day file in file order, each split at the field marks; empty lines are
-// skipped. A missing or unreadable file gives no lines.
+// skipped. A missing or unreadable file, or one that is not a regular file, gives no lines
+// (without blocking on a FIFO).
 std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path);

@@ -1,13 +1,15 @@
 // A sale is recorded in the day file before the stock changes, and the stock only changes once
 // the line is safely stored: a stock lowered without its sales line would be a sale nobody
-// can find again.
+// can find again. An intent file carries the sale across a kill between the two (SaleIntent.h).
 #include "SalesOutbound.h"
 
 #include "Conversions.h"
 #include "Dialogs.h"
+#include "ErrorCodes.h"
 #include "Gbk.h"
 #include "ProductListAccess.h"
 #include "RecordStore.h"
+#include "SaleIntent.h"
 #include "SalesDayFile.h"
 
 #include <algorithm>
@@ -99,35 +101,76 @@ bool SalesOutbound::ConfirmSale()
         dialogs_.inform(gbk("请先在商品列表中选择要出库的商品！"));
         return false;
     }
-    if (!store_.GoToBookmark(list_.rowBookmark(row))) {
-        // The record went away (another copy of the program deleted it): same reason as above.
-        const int code = store_.LastErrorCode();
-        dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，出库未完成！"));
+    // Held from reading the stock to writing it back, so another copy selling the same product
+    // cannot slip its own write in between (one decrement would be lost), and the stock the
+    // intent records is the one this write replaces. A sale of this product that a dead copy
+    // left half-done is settled first; one that dies while this copy waits for the record is
+    // found once the record is held.
+    const int32_t bookmark = list_.rowBookmark(row);
+    const int64_t delta = TextToInteger(quantity_);
+    double stock = 0;
+    for (int attempt = 0;; ++attempt) {
+        SettleInterruptedSales(store_, dayFile_.runDirectory());
+        if (!store_.GoToBookmark(bookmark)) {
+            // The record went away (another copy of the program deleted it): same reason as above.
+            const int code = store_.LastErrorCode();
+            dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，出库未完成！"));
+            return false;
+        }
+        if (!store_.HoldCurrentRecord())
+            break;
+        if (attempt < 3 && HasInterruptedSale(dayFile_.runDirectory(), bookmark)) {
+            store_.ReleaseCurrentRecord();
+            continue;
+        }
+        stock = ValueToReal(store_.ReadField(StockField));
+        // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
+        if (store_.LastErrorCode() != 0)
+            store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read set it
+        break;
+    }
+    if (store_.LastErrorCode() != 0) {
+        dialogs_.inform(StoreErrorText(store_.LastErrorCode()));
         return false;
     }
-    if (!dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_)) {
+    SaleIntent intent(dayFile_.runDirectory(), bookmark, delta, stock);
+    if (!dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, &intent)) {
+        store_.ReleaseCurrentRecord();
         dialogs_.inform(gbk("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
         return false;
     }
 
-    // Another copy of the program selling the same product must not slip its own stock write in
-    // between this read and this write: one of the two decrements would be lost.
-    bool written = store_.HoldCurrentRecord();
+    std::vector<FieldValue> values(StockField);
+    values[StockField - 1] = FieldValue::doubleValue(stock - double(delta));
+    bool written = intent.markWriting();
     if (written) {
-        const double stock = ValueToReal(store_.ReadField(StockField));
-        // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
-        written = store_.LastErrorCode() == 0;
-        if (written) {
-            std::vector<FieldValue> values(StockField);
-            values[StockField - 1] = FieldValue::doubleValue(stock - TextToInteger(quantity_));
-            written = store_.ModifyRecord(values);
-        }
-        store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read or write set it
+        saleSteps::reach(saleSteps::WriteMarked);
+        written = store_.ModifyRecord(values);
     }
-    if (written)
-        dialogs_.inform(gbk("出库成功！"));
-    else
-        dialogs_.inform(StoreErrorText(store_.LastErrorCode()));
+    if (written) {
+        saleSteps::reach(saleSteps::StockWritten);
+        // Durable before the success message: after a power cut the stock or the intent still
+        // carries this sale.
+        written = store_.FlushTable();
+    }
+    if (written) {
+        saleSteps::reach(saleSteps::StockSynced);
+        intent.markStockWritten();
+        intent.remove();
+        saleSteps::reach(saleSteps::IntentRemoved);
+    } else {
+        // The line is stored; the stock follows as soon as the table takes the write again,
+        // before the next sale or at the next start.
+        // A refused intent update leaves the store without a code of its own: the disk failed.
+        const int code = store_.LastErrorCode() != 0 ? store_.LastErrorCode() : int(StoreError::HardwareFault);
+        intent.abandon();
+        store_.ReleaseCurrentRecord();
+        dialogs_.inform(StoreErrorText(code));
+        list_.reload();
+        return true;
+    }
+    store_.ReleaseCurrentRecord();
+    dialogs_.inform(gbk("出库成功！"));
     list_.reload();
     return true;
 }

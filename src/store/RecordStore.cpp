@@ -636,6 +636,19 @@ void RecordStore::ReleaseCurrentRecord()
     }
 }
 
+bool RecordStore::FlushTable()
+{
+    if (!current_) {
+        lastError_ = StoreError::NoCurrentTable;
+        return false;
+    }
+    int r;
+    while ((r = ::fdatasync(current_->fd)) != 0 && errno == EINTR) {
+    }
+    lastError_ = r == 0 ? StoreError::None : OsErrorCode(errno, OsCall::File);
+    return r == 0;
+}
+
 bool RecordStore::DeleteRecord()
 {
     if (!current_) {

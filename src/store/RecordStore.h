@@ -44,6 +44,9 @@ public:
     // One hold per table at a time; the record operations in between take the lock as usual.
     bool HoldCurrentRecord();
     void ReleaseCurrentRecord();
+    // Makes the current table's written records durable (fdatasync): after it returns true, a
+    // power cut cannot take back a write made before it.
+    bool FlushTable();
 
     // Bulk read for list reloads: the whole slots at positions first .. first+count-1 (1-based)
     // in one read, under one range lock that covers their lock bytes. Clamped to the record

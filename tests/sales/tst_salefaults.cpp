@@ -1,7 +1,8 @@
 // A sale meeting a failing disk: every call of the day-file append, and every file call of the
 // table store during the sale, fails in turn. The stock only ever drops together with a stored
 // line and a success message; any failure is reported and leaves the stock as it was.
-// Also: deleting a day waits for an append of another running copy instead of being undone by it.
+// Also: deleting a day waits for an append of another running copy instead of being undone by it,
+// and a FIFO under a day's name (or a link to one) is refused without blocking anyone.
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
 #include "SalesRecords.h"
@@ -14,6 +15,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <fstream>
 #include <thread>
@@ -179,6 +183,35 @@ bool someoneWaitsForDirectoryLock(const QString& dir)
     return waiter || (!holderSeen && anyWaiter);
 }
 
+// Runs `step` on a thread; false when it is still blocked after a generous wait. Then it is
+// released by opening the FIFO from this side, so a blocking regression fails instead of hanging.
+template <typename Step>
+bool finishesWithoutBlocking(const QString& fifo, const Step& step)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread runner([&] {
+        step();
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    const bool inTime = cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+    while (!done) {
+        lock.unlock();
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        lock.lock();
+        cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; });
+    }
+    lock.unlock();
+    runner.join();
+    return inTime;
+}
+
 } // namespace
 
 class TestSaleFaults : public QObject {
@@ -287,6 +320,44 @@ private slots:
         qInfo("store during a sale: %d calls, %d faults: %d refused before the line, %d line kept and stock "
               "untouched, %d sold (fault in the reload or healed)",
               int(calls.size()), scenarios, refusedBeforeLine, lineWithoutStock, completed);
+    }
+
+    // Today's day file is a FIFO, or a link to one: the sale is refused with the usual message
+    // and changes nothing, and the records window neither lists it nor blocks on it.
+    void dayNamedFifo_data()
+    {
+        QTest::addColumn<bool>("viaLink");
+        QTest::newRow("FIFO") << false;
+        QTest::newRow("link to a FIFO") << true;
+    }
+    void dayNamedFifo()
+    {
+        QFETCH(bool, viaLink);
+        SalesFixture f;
+        QVERIFY(f.open());
+        const QString fifo = viaLink ? f.dir.filePath(QStringLiteral("elsewhere")) : f.dayPath;
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        if (viaLink)
+            QVERIFY(QFile::link(fifo, f.dayPath));
+        QFile older(f.dir.filePath(QStringLiteral("2016-04-30.jl")));
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write(earlierLine) == earlierLine.size());
+        older.close();
+
+        f.list.selectRow(0);
+        bool closes = true;
+        QVERIFY(finishesWithoutBlocking(fifo, [&] { closes = confirmThree(f, f.dayFile); }));
+        QVERIFY(!closes);
+        QCOMPARE(f.lastBox(), QStringLiteral("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
+        QCOMPARE(f.stockOf("K001"), 100);
+        QFileInfo day(f.dayPath);
+        QVERIFY(viaLink ? day.isSymLink() : !day.isFile());
+
+        FakeDialogs dialogs;
+        SalesRecords records(f.dir.path().toStdString(), dialogs);
+        QVERIFY(finishesWithoutBlocking(fifo, [&] { records.Open(); }));
+        QCOMPARE(records.dayFiles(), std::vector<std::string>{"2016-04-30.jl"});
+        QVERIFY(finishesWithoutBlocking(fifo, [&] { records.ShowDay("2016-05-01.jl"); }));
+        QVERIFY(records.rows().empty());
     }
 
     // Another copy is in the middle of an append (it holds the directory lock) when the day is

@@ -1,6 +1,8 @@
 // The outbound window's logic on a real seed table and real day files.
+#include "ErrorCodes.h"
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
+#include "StoreFileCalls.h"
 
 #include <QDir>
 #include <QTest>
@@ -329,35 +331,64 @@ private slots:
         QCOMPARE(f_->stockOf("K001"), 99);
     }
 
-    // The line is stored, then the table refuses the stock write: the store's text is shown,
-    // the line stays and the window closes, as nothing can be undone in the day file.
-    void failedStockWriteKeepsTheLine()
+    // The line is stored, then the table refuses the stock write (EIO): the store's text is
+    // shown and the window closes; the sale stays in its intent file, and the stock follows
+    // before the next sale.
+    void failedStockWriteIsSettledBeforeTheNextSale()
     {
-        ForeignLock lock;
-        bool locked = false;
+        static const StoreFileCalls failingWrites{
+            ::pread,
+            [](int, const void*, size_t, off_t) -> ssize_t {
+                errno = EIO;
+                return -1;
+            },
+            ::ftruncate, ::fstat};
         DayFileIo io = DayFileIo::system();
         const auto rename = io.rename;
         io.rename = [&](const char* from, const char* to) {
-            const int result = rename(from, to);
-            locked = result == 0 && lock.take(f_->tablePath);
-            return result;
+            storeio::install(&failingWrites);
+            return rename(from, to);
         };
         SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
         HookedDialogs dialogs;
-        dialogs.onInform = [&] { lock.drop(); };
+        dialogs.onInform = [] { storeio::install(nullptr); };
 
         f_->list.selectRow(0);
         SalesOutbound sale(f_->store, f_->list, dayFile, dialogs);
         sale.PrefillSale();
         sale.setQuantityText("4");
         QVERIFY(sale.ConfirmSale());
-        QVERIFY(locked);
         QCOMPARE(dialogs.boxes.size(), size_t(1));
-        QCOMPARE(toQString(dialogs.boxes[0].text), QStringLiteral("加锁文件失败"));
-        QCOMPARE(f_->dayBytes(), salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "4", g("100 元")));
-        QCOMPARE(f_->list.reloads, 2);
-        QCOMPARE(f_->list.cellText(0, 4), std::string("100"));
+        QCOMPARE(dialogs.boxes[0].text, StoreErrorText(StoreError::HardwareFault));
+        const QByteArray line = salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "4", g("100 元"));
+        QCOMPARE(f_->dayBytes(), line);
         QCOMPARE(f_->stockOf("K001"), 100);
+        QCOMPARE(QDir(f_->dir.path()).entryList({QStringLiteral(".sale-*")}, QDir::Files | QDir::Hidden).size(), 1);
+
+        f_->list.selectRow(0);
+        SalesOutbound next(f_->store, f_->list, f_->dayFile, f_->dialogs);
+        next.PrefillSale();
+        QVERIFY(next.ConfirmSale());
+        QCOMPARE(f_->lastBox(), QStringLiteral("出库成功！"));
+        QCOMPARE(f_->stockOf("K001"), 95);
+        QCOMPARE(QDir(f_->dir.path()).entryList({QStringLiteral(".sale-*")}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    // Another copy holds the whole table: the sale is refused before anything is stored, with
+    // the store's text, and the window stays open for another try.
+    void lockedTableRefusesBeforeTheLine()
+    {
+        ForeignLock lock;
+        QVERIFY(lock.take(f_->tablePath));
+        f_->list.selectRow(0);
+        SalesOutbound sale(f_->store, f_->list, f_->dayFile, f_->dialogs);
+        sale.PrefillSale();
+        QVERIFY(!sale.ConfirmSale());
+        QCOMPARE(f_->lastBox(), QStringLiteral("加锁文件失败"));
+        lock.drop();
+        QVERIFY(!QFile::exists(f_->dayPath));
+        QCOMPARE(f_->stockOf("K001"), 100);
+        QCOMPARE(QDir(f_->dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("商品数据库.edb")});
     }
 
     void noSelectedRowWritesNoStock()
