@@ -224,7 +224,9 @@ bool PgSession::connect(std::string& error)
         close();
         return false;
     }
-    return exec("SET statement_timeout = " + std::to_string(settings_.statementTimeoutMs), error);
+    // Notices (a table that already exists) would go to stderr; failures come back as results.
+    return exec("SET statement_timeout = " + std::to_string(settings_.statementTimeoutMs), error)
+        && exec("SET client_min_messages = warning", error);
 }
 
 bool PgSession::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* result,
