@@ -11,7 +11,8 @@ build=${ORVANTO_BUILD_DIR:-build}
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n qt6-webengine-dev
           libcurl4-openssl-dev libsodium-dev libgsf-1-dev fonts-wqy-microhei libgl-dev)
 if [ "$mode" = test ]; then
-  packages+=(poppler-utils python3-xlrd libreoffice-calc-nogui xvfb xauth libsqlite3-dev)
+  packages+=(poppler-utils python3-xlrd libreoffice-calc-nogui xvfb xauth libsqlite3-dev
+            postgresql-15 postgresql-contrib libpq-dev)
 fi
 
 missing=()
