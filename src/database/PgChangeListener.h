@@ -25,8 +25,8 @@ public:
     bool listening() const { return notifier_ != nullptr; }
 
 signals:
-    // payload: "products" (a product added, changed or deleted), "sale" (stock and a line),
-    // "sales" (a day deleted) or "all" (a shop imported).
+    // payload: "products <bookmark>" (that product added, changed or deleted), "sale <bookmark>"
+    // (its stock and a line), "sales" (a day deleted) or "all" (a shop imported).
     void changed(const QString& payload);
     // The connection broke; no more changed() until start() succeeds again.
     void lost(const QString& reason);

@@ -20,10 +20,14 @@ const char* const kProductColumns = "id, name, item_number, price, unit, stock, 
 
 // Schema version 1. Bookmarks are 32-bit in the folder table, so the identity stops there.
 const char* const kSchemaV1[] = {
+    // The list reads products whole on every reload, so it holds only what the list shows; the
+    // copies for other tools and the search text live beside it.
     "CREATE TABLE products ("
     " id bigint GENERATED ALWAYS AS IDENTITY (MINVALUE 1 MAXVALUE 2147483647) PRIMARY KEY,"
     " name bytea NOT NULL, item_number bytea NOT NULL, price real NOT NULL, unit bytea NOT NULL,"
-    " stock integer NOT NULL, remarks bytea NOT NULL,"
+    " stock integer NOT NULL, remarks bytea NOT NULL)",
+    "CREATE TABLE product_texts ("
+    " id bigint PRIMARY KEY REFERENCES products ON DELETE CASCADE,"
     " name_utf8 text NOT NULL, item_number_utf8 text NOT NULL, unit_utf8 text NOT NULL, remarks_utf8 text NOT NULL,"
     " search_text text NOT NULL,"
     " folder_slot bytea)",
@@ -117,16 +121,19 @@ std::string Utf8Of(const std::string& gbkText)
     return gbkToUtf8(gbkText.substr(0, gbkText.find('\0')));
 }
 
-const char* const kStoredColumns =
-    "name, item_number, price, unit, stock, remarks, name_utf8, item_number_utf8, unit_utf8, remarks_utf8, search_text";
+const char* const kStoredColumns = "name, item_number, price, unit, stock, remarks";
+const char* const kTextColumns = "name_utf8, item_number_utf8, unit_utf8, remarks_utf8, search_text";
 
 std::vector<PgParam> StoredParams(const ProductRow& row)
 {
     return {PgParam::bytea(row.name), PgParam::bytea(row.itemNumber), PgParam::float4(row.price),
-            PgParam::bytea(row.unit), PgParam::int4(row.stock), PgParam::bytea(row.remarks),
-            PgParam::text(Utf8Of(row.name)), PgParam::text(Utf8Of(row.itemNumber)),
-            PgParam::text(Utf8Of(row.unit)), PgParam::text(Utf8Of(row.remarks)),
-            PgParam::text(SearchText(row.name, row.itemNumber))};
+            PgParam::bytea(row.unit), PgParam::int4(row.stock), PgParam::bytea(row.remarks)};
+}
+
+std::vector<PgParam> TextParams(const ProductRow& row)
+{
+    return {PgParam::text(Utf8Of(row.name)), PgParam::text(Utf8Of(row.itemNumber)), PgParam::text(Utf8Of(row.unit)),
+            PgParam::text(Utf8Of(row.remarks)), PgParam::text(SearchText(row.name, row.itemNumber))};
 }
 
 std::string SearchText(const std::string& name, const std::string& itemNumber)
@@ -168,6 +175,11 @@ struct Tx {
     bool run(const std::string& sql, const std::vector<PgParam>& params = {}, PgResult* r = nullptr)
     {
         return s.exec(sql, params, r, error);
+    }
+    // Delivered to the listeners when the transaction commits, and only then.
+    bool notify(const std::string& payload)
+    {
+        return run("SELECT pg_notify($1, $2)", {PgParam::text(PgShopStore::kChannel), PgParam::text(payload)});
     }
 };
 
@@ -220,7 +232,7 @@ StoreResult<> PgShopStore::migrate()
             if (!tx.run("SAVEPOINT trgm"))
                 return failed<bool>(kFailedWords, tx.error);
             searchIndexed_ = tx.run("CREATE EXTENSION IF NOT EXISTS pg_trgm")
-                && tx.run("CREATE INDEX products_search_trgm ON products USING gin (search_text gin_trgm_ops)");
+                && tx.run("CREATE INDEX products_search_trgm ON product_texts USING gin (search_text gin_trgm_ops)");
             if (!tx.run(searchIndexed_ ? "RELEASE SAVEPOINT trgm" : "ROLLBACK TO SAVEPOINT trgm"))
                 return failed<bool>(kFailedWords, tx.error);
         }
@@ -254,7 +266,8 @@ StoreResult<std::vector<ProductRow>> PgShopStore::search(const std::string& key)
     PgResult r;
     std::string error;
     const std::string pattern = "%" + PgTexts::HexFold(key) + "%";
-    if (!session_.read(std::string("SELECT ") + kProductColumns + " FROM products WHERE search_text LIKE $1 ORDER BY id",
+    if (!session_.read("SELECT p.id, p.name, p.item_number, p.price, p.unit, p.stock, p.remarks FROM products p"
+                       " JOIN product_texts t ON t.id = p.id WHERE t.search_text LIKE $1 ORDER BY p.id",
               {PgParam::text(pattern)}, r, error))
         return failed<std::vector<ProductRow>>(kFailedWords, error);
     std::vector<ProductRow> rows;
@@ -278,13 +291,21 @@ StoreResult<int32_t> PgShopStore::add(const NewProduct& product)
             return failed<int32_t>(kFailedWords, tx.error);
         if (r.boolean(0, 0))
             return StoreResult<int32_t>::failure(StoreStatus::Duplicate, gbk("该商品已存在，请勿重复添加！"));
-        const ProductRow row = FolderCodec::Stored(0, product);
+        ProductRow row = FolderCodec::Stored(0, product);
         if (!tx.run(std::string("INSERT INTO products (") + PgTexts::kStoredColumns
-                        + ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id",
-                    PgTexts::StoredParams(row), &r)
-            || !tx.run(std::string("NOTIFY ") + kChannel + ", 'products'"))
+                        + ") VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                    PgTexts::StoredParams(row), &r))
             return failed<int32_t>(kFailedWords, tx.error);
-        return StoreResult<int32_t>::success(static_cast<int32_t>(r.int8(0, 0)));
+        row.bookmark = static_cast<int32_t>(r.int8(0, 0));
+        std::vector<PgParam> texts{PgParam::int8(row.bookmark)};
+        for (PgParam& p : PgTexts::TextParams(row))
+            texts.push_back(std::move(p));
+        if (!tx.run(std::string("INSERT INTO product_texts (id, ") + PgTexts::kTextColumns
+                        + ") VALUES ($1, $2, $3, $4, $5, $6)",
+                    texts)
+            || !tx.notify("products " + std::to_string(row.bookmark)))
+            return failed<int32_t>(kFailedWords, tx.error);
+        return StoreResult<int32_t>::success(row.bookmark);
     });
 }
 
@@ -310,12 +331,18 @@ StoreResult<> PgShopStore::modify(int32_t bookmark, const ProductChange& change)
             if (r.boolean(0, 0))
                 return StoreResult<>::failure(StoreStatus::Duplicate, gbk("该商品已存在，请勿重复添加！"));
         }
-        std::vector<PgParam> params = PgTexts::StoredParams(FolderCodec::Changed(current, change));
+        const ProductRow changed = FolderCodec::Changed(current, change);
+        std::vector<PgParam> params = PgTexts::StoredParams(changed);
         params.push_back(PgParam::int8(bookmark));
+        std::vector<PgParam> texts = PgTexts::TextParams(changed);
+        texts.push_back(PgParam::int8(bookmark));
         if (!tx.run("UPDATE products SET (" + std::string(PgTexts::kStoredColumns)
-                        + ") = ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) WHERE id = $12",
+                        + ") = ($1, $2, $3, $4, $5, $6) WHERE id = $7",
                     params)
-            || !tx.run(std::string("NOTIFY ") + kChannel + ", 'products'"))
+            || !tx.run("UPDATE product_texts SET (" + std::string(PgTexts::kTextColumns)
+                           + ") = ($1, $2, $3, $4, $5) WHERE id = $6",
+                       texts)
+            || !tx.notify("products " + std::to_string(bookmark)))
             return failed<bool>(kFailedWords, tx.error);
         return StoreResult<>::success(true);
     });
@@ -331,7 +358,7 @@ StoreResult<> PgShopStore::remove(int32_t bookmark)
             return failed<bool>(kFailedWords, tx.error);
         if (r.rows() == 0)
             return notFound<bool>();
-        if (!tx.run(std::string("NOTIFY ") + kChannel + ", 'products'"))
+        if (!tx.notify("products " + std::to_string(bookmark)))
             return failed<bool>(kFailedWords, tx.error);
         return StoreResult<>::success(true);
     });
@@ -364,7 +391,7 @@ StoreResult<int32_t> PgShopStore::sell(const Sale& sale)
                     " product_utf8, unit_price_utf8, quantity_utf8, amount_utf8, till)"
                     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12)",
                     params)
-            || !tx.run(std::string("NOTIFY ") + kChannel + ", 'sale'"))
+            || !tx.notify("sale " + std::to_string(sale.bookmark)))
             return failed<int32_t>(kFailedWords, tx.error);
         return StoreResult<int32_t>::success(stock);
     });
@@ -413,7 +440,7 @@ StoreResult<> PgShopStore::deleteDay(const std::string& day)
         return o;
     return inTransaction<bool>(session_, [&](Tx& tx) -> StoreResult<> {
         if (!tx.run("DELETE FROM sales_lines WHERE day = $1", {PgParam::text(day)})
-            || !tx.run(std::string("NOTIFY ") + kChannel + ", 'sales'"))
+            || !tx.notify("sales"))
             return failed<bool>(kFailedWords, tx.error);
         return StoreResult<>::success(true);
     });

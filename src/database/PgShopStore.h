@@ -55,7 +55,10 @@ std::string SearchText(const std::string& name, const std::string& itemNumber);
 std::string HexFold(const std::string& gbkText);
 // A stored text for the UTF-8 columns other tools read.
 std::string Utf8Of(const std::string& gbkText);
-// The columns every product write sets, and their eleven values for a row, in that order.
+// The columns of products every write sets, and their six values for a row, in that order.
 extern const char* const kStoredColumns;
 std::vector<PgParam> StoredParams(const ProductRow& row);
+// The same for product_texts (without id and folder_slot): the UTF-8 copies and the search text.
+extern const char* const kTextColumns;
+std::vector<PgParam> TextParams(const ProductRow& row);
 } // namespace PgTexts

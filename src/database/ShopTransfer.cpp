@@ -139,7 +139,7 @@ StoreResult<TransferReport> ImportFolder(PgShopStore& store, const std::string& 
     };
     PgResult r;
     // Nobody may write between the emptiness check and the commit.
-    if (!s.exec("LOCK TABLE products, sales_lines, shop_settings IN ACCESS EXCLUSIVE MODE", error)
+    if (!s.exec("LOCK TABLE products, product_texts, sales_lines, shop_settings IN ACCESS EXCLUSIVE MODE", error)
         || !s.exec("SELECT EXISTS (SELECT 1 FROM products) OR EXISTS (SELECT 1 FROM sales_lines)", {}, &r, error))
         return fail(error);
     if (r.boolean(0, 0)) {
@@ -148,16 +148,22 @@ StoreResult<TransferReport> ImportFolder(PgShopStore& store, const std::string& 
     }
     for (size_t first = 0; first < products.size(); first += kBatchRows) {
         const size_t n = std::min(kBatchRows, products.size() - first);
-        std::vector<PgParam> params;
+        std::vector<PgParam> params, texts;
         for (size_t i = first; i < first + n; ++i) {
             params.push_back(PgParam::int8(products[i].row.bookmark));
             for (PgParam& p : PgTexts::StoredParams(products[i].row))
                 params.push_back(std::move(p));
-            params.push_back(PgParam::bytea(products[i].slot));
+            texts.push_back(PgParam::int8(products[i].row.bookmark));
+            for (PgParam& p : PgTexts::TextParams(products[i].row))
+                texts.push_back(std::move(p));
+            texts.push_back(PgParam::bytea(products[i].slot));
         }
         if (!s.exec(std::string("INSERT INTO products (id, ") + PgTexts::kStoredColumns
-                        + ", folder_slot) OVERRIDING SYSTEM VALUE VALUES " + valuesList(n, 13),
-                    params, nullptr, error))
+                        + ") OVERRIDING SYSTEM VALUE VALUES " + valuesList(n, 7),
+                    params, nullptr, error)
+            || !s.exec(std::string("INSERT INTO product_texts (id, ") + PgTexts::kTextColumns + ", folder_slot) VALUES "
+                           + valuesList(n, 7),
+                       texts, nullptr, error))
             return fail(error);
     }
     // The next product gets the id the folder would have given: ids of purged products stay unused.
@@ -222,7 +228,8 @@ StoreResult<TransferReport> ExportFolder(PgShopStore& store, const std::string& 
         return fail(error);
     const std::string sequenceName = r.bytes(0, 0);
     if (!s.exec("SELECT last_value, is_called FROM " + sequenceName, {}, &sequence, error)
-        || !s.exec("SELECT id, name, item_number, price, unit, stock, remarks, folder_slot FROM products ORDER BY id", {},
+        || !s.exec("SELECT p.id, p.name, p.item_number, p.price, p.unit, p.stock, p.remarks, t.folder_slot"
+                   " FROM products p LEFT JOIN product_texts t ON t.id = p.id ORDER BY p.id", {},
                    &products, error)
         || !s.exec("SELECT day, customer, product, unit_price, quantity, amount, line_bytes FROM sales_lines"
                    " ORDER BY day COLLATE \"C\", id",

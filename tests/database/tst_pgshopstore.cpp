@@ -426,10 +426,10 @@ private slots:
         QVERIFY2(other.start(&reason), qPrintable(reason));
         const int32_t b = till.add(product("a", "b")).value;
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
-        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("products"));
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("products %1").arg(b));
         QVERIFY(till.sell(saleOf(b, 1)).ok());
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 10000);
-        QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("sale"));
+        QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("sale %1").arg(b));
         // A refused write notifies nobody.
         QCOMPARE(till.add(product("a", "b")).status, StoreStatus::Duplicate);
         QVERIFY(till.deleteDay("2016-05-01").ok());
