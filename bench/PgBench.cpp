@@ -248,7 +248,14 @@ int main(int argc, char** argv)
     {
         PgShopStore other(PgSettings{connection}, "other");
         PgChangeListener listener(PgSettings{connection});
-        check(listener.start(), "the listener connects");
+        bool listening = false;
+        QObject::connect(&listener, &PgChangeListener::ready, [&] { listening = true; });
+        check(listener.start(), "the listener starts");
+        QElapsedTimer wait;
+        wait.start();
+        while (!listening && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        check(listening, "the listener listens");
         bool seen = false;
         int32_t expected = 0;
         const int32_t b = products.back().bookmark;

@@ -190,21 +190,8 @@ bool PgSession::connect(std::string& error)
     }
     if (connected())
         return true;
-    close();
-    const std::string timeout = std::to_string(settings_.connectTimeoutSeconds);
-    const std::string dbname = PgConnectionString(settings_.connection);
-    // The caller's string comes after our defaults, so what it sets wins.
-    const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
-                          "keepalives_count", "tcp_user_timeout", "application_name", "dbname",
-                          "client_encoding", nullptr};
-    const char* values[] = {timeout.c_str(), "1", "10", "5", "3", "15000", settings_.applicationName.c_str(),
-                            dbname.c_str(), "UTF8", nullptr};
-    conn_ = pq->connectStartParams(keys, values, 1);
-    if (!conn_ || pq->status(conn_) == CONNECTION_BAD) {
-        error = conn_ ? trimmed(pq->errorMessage(conn_)) : "out of memory";
-        close();
+    if (!startConnect(error))
         return false;
-    }
     const int64_t deadline = nowMs() + int64_t(settings_.connectTimeoutSeconds) * 1000;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
@@ -227,6 +214,31 @@ bool PgSession::connect(std::string& error)
     // Notices (a table that already exists) would go to stderr; failures come back as results.
     return exec("SET statement_timeout = " + std::to_string(settings_.statementTimeoutMs), error)
         && exec("SET client_min_messages = warning", error);
+}
+
+bool PgSession::startConnect(std::string& error)
+{
+    const LibPq* pq = libpq();
+    if (!pq) {
+        error = "未找到数据库客户端库 libpq5，请先安装";
+        return false;
+    }
+    close();
+    const std::string timeout = std::to_string(settings_.connectTimeoutSeconds);
+    const std::string dbname = PgConnectionString(settings_.connection);
+    // The caller's string comes after our defaults, so what it sets wins.
+    const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count", "tcp_user_timeout", "application_name", "dbname",
+                          "client_encoding", nullptr};
+    const char* values[] = {timeout.c_str(), "1", "10", "5", "3", "15000", settings_.applicationName.c_str(),
+                            dbname.c_str(), "UTF8", nullptr};
+    conn_ = pq->connectStartParams(keys, values, 1);
+    if (!conn_ || pq->status(conn_) == CONNECTION_BAD) {
+        error = conn_ ? trimmed(pq->errorMessage(conn_)) : "out of memory";
+        close();
+        return false;
+    }
+    return true;
 }
 
 bool PgSession::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* result,

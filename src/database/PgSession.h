@@ -83,6 +83,9 @@ public:
     void rollback();
 
     pg_conn* raw() const { return conn_; }
+    // The first half of connect for callers that wait on the socket themselves: starts the
+    // connection and leaves the rest to PQconnectPoll on raw(). False with error when it cannot start.
+    bool startConnect(std::string& error);
 
 private:
     bool wait(bool forWrite, int64_t deadlineMs, std::string& error);

@@ -422,8 +422,9 @@ private slots:
         QVERIFY(till.open().ok());
         PgChangeListener other(settings(db));
         QSignalSpy changed(&other, &PgChangeListener::changed);
-        QString reason;
-        QVERIFY2(other.start(&reason), qPrintable(reason));
+        QSignalSpy ready(&other, &PgChangeListener::ready);
+        QVERIFY(other.start());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
         const int32_t b = till.add(product("a", "b")).value;
         QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
         QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("products %1").arg(b));
@@ -442,7 +443,9 @@ private slots:
         const std::string db = freshDatabase();
         PgChangeListener listener(settings(db));
         QSignalSpy lost(&listener, &PgChangeListener::lost);
+        QSignalSpy ready(&listener, &PgChangeListener::ready);
         QVERIFY(listener.start());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
         PgShopStore admin(settings(server_.connectionString("postgres")));
         std::string error;
         QVERIFY(admin.session().exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
@@ -451,6 +454,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
         QVERIFY(!listener.listening());
         QVERIFY(listener.start()); // and it comes back on request
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 2, 10000);
+    }
+
+    // Connecting never waits on the window thread: a frozen server ends in lost(), in time.
+    void listenerConnectsWithoutBlocking()
+    {
+        PgSettings quick{freshDatabase()};
+        quick.connectTimeoutSeconds = 1;
+        PgChangeListener listener(quick);
+        QSignalSpy lost(&listener, &PgChangeListener::lost);
+        QSignalSpy ready(&listener, &PgChangeListener::ready);
+        server_.freeze(true);
+        const bool started = listener.start();
+        const bool readyAtOnce = !ready.isEmpty();
+        QTest::qWait(1500);
+        server_.freeze(false);
+        QVERIFY(started);
+        QVERIFY(!readyAtOnce);
+        QCOMPARE(ready.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+        QVERIFY(listener.start());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 10000);
     }
 
     void folderRoundTripIsByteForByte()
