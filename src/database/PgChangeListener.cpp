@@ -17,12 +17,23 @@ PgChangeListener::PgChangeListener(PgSettings settings, QObject* parent) : QObje
 
 PgChangeListener::~PgChangeListener()
 {
-    stop();
+    notifier_.reset(); // before the socket closes
+    session_.close();
+}
+
+void PgChangeListener::retireNotifier()
+{
+    // Often called from the notifier's own signal: disabled at once (before its socket closes),
+    // deleted once that signal has returned.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
+    }
 }
 
 void PgChangeListener::stop()
 {
-    notifier_.reset(); // before the socket closes
+    retireNotifier();
     connectTimer_.stop();
     session_.close();
     connecting_ = listening_ = false;
@@ -52,6 +63,7 @@ bool PgChangeListener::start(QString* reason)
 void PgChangeListener::watch(bool forWrite)
 {
     // The socket may change while connecting (another address of the same host).
+    retireNotifier();
     notifier_ = std::make_unique<QSocketNotifier>(libpq()->socket(session_.raw()),
                                                   forWrite ? QSocketNotifier::Write : QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this,

@@ -41,6 +41,7 @@ private:
     void readSocket();
     void fail(const QString& reason);
     void stop();
+    void retireNotifier();
 
     PgSession session_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -118,7 +118,7 @@ StoreResult<TransferReport> ImportFolder(PgShopStore& store, const std::string& 
         FolderDay day{name.left(name.size() - 3).toStdString(), {}};
         bool exact = true;
         day.lines = DayText::LinesOf(bytes, &exact);
-        if (!exact)
+        if (!exact || day.lines.empty())
             report.reshapedDays.push_back(name.toStdString());
         report.lines += static_cast<int>(day.lines.size());
         if (!day.lines.empty())

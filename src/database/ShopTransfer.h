@@ -16,7 +16,8 @@ struct TransferReport {
     int days = 0;
     int lines = 0;
     // Day files whose layout had been edited by hand (or held a zero byte): their lines are kept,
-    // but the way back writes them in the layout appends give, not byte for byte.
+    // but the way back writes them in the layout appends give, not byte for byte. Also day files
+    // without a line, which are not carried over at all: a database day is its lines.
     std::vector<std::string> reshapedDays;
 };
 

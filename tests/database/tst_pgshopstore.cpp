@@ -553,6 +553,40 @@ private slots:
         QCOMPARE(ExportFolder(store, folder.path().toStdString()).status, StoreStatus::Failed);
     }
 
+    // Day files the program would not have written: their lines read the same from the database,
+    // and the import names them, since the way back gives the program's own layout.
+    void importKeepsTheLinesOfOddDayFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("reshaped");
+        const QByteArray line = "c" "qwerdesfd" "p" "qwerdesfd" "1" "qwerdesfd" "2" "qwerdesfd" "3" "qwerdesfd";
+        QTest::newRow("as appends write it") << line + "\r\n\r\n" + line + "\r\n" << false;
+        QTest::newRow("a text holding the mark") << "aqwerdesfd" + line + "\r\n" << false;
+        QTest::newRow("no last line break") << line + "\r\n" + line << true;
+        QTest::newRow("appended to an empty file") << "\r\n" + line + "\r\n" << true;
+        QTest::newRow("zero byte") << line + "\r\n" + QByteArray("\0", 1) + "x\r\n" << true;
+        QTest::newRow("no line at all") << QByteArray() << true;
+    }
+    void importKeepsTheLinesOfOddDayFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, reshaped);
+        QTemporaryDir folder;
+        QVERIFY(writeFileBytes(QDir(folder.path()).filePath(QString::fromUtf8(kProductTableFileName)), ProductSeedFile()));
+        const QString dayPath = QDir(folder.path()).filePath("2016-05-01.jl");
+        QVERIFY(writeFileBytes(dayPath, file.toStdString()));
+        PgShopStore store(settings(freshDatabase()));
+        const auto imported = ImportFolder(store, folder.path().toStdString());
+        QVERIFY2(imported.ok(), imported.error.c_str());
+        QCOMPARE(imported.value.reshapedDays.size(), size_t(reshaped ? 1 : 0));
+        QCOMPARE(store.dayLines("2016-05-01").value, ReadSalesDay(dayPath.toStdString()));
+        if (!reshaped) {
+            QTemporaryDir back;
+            QVERIFY(ExportFolder(store, back.path().toStdString()).ok());
+            QCOMPARE(hexOf(fileBytes(QDir(back.path()).filePath("2016-05-01.jl"))), hexOf(file.toStdString()));
+        }
+    }
+
     void changedProductsExportAsAFolderModifyWrites()
     {
         QTemporaryDir folder;
