@@ -4,6 +4,7 @@
 
 #include "PgSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +85,17 @@ bool PgServerFixture::start()
                    .arg(socket_)
                    .toUtf8());
     conf.close();
-    return restart();
+    if (!restart())
+        return false;
+    // Should this process die without its destructor (a crash in a test), a watcher stops the
+    // server and removes the directory, so no server outlives the run.
+    const QString prefix = runningAsRoot() ? "runuser -u postgres -- " : "";
+    QProcess::startDetached(QStringLiteral("sh"),
+                            {"-c", QString("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+                                           "%2'%3/pg_ctl' -D '%4' -m immediate -w stop >/dev/null 2>&1; rm -rf '%5'")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(prefix, binDirectory(), data_, dir_->path())});
+    return true;
 }
 
 bool PgServerFixture::restart()
