@@ -34,6 +34,8 @@ test_packages=(
   xvfb xauth
   libsqlite3-dev
   desktop-file-utils    # desktop-file-validate checks the menu entry
+  postgresql-15 postgresql-contrib   # a private server for the shared-database tests
+  libpq-dev             # libpq's header; the program opens libpq5 itself on first use
 )
 case "$mode" in
   run)  packages+=("${run_packages[@]}") ;;
