@@ -2,7 +2,7 @@
 #include "ErrorCodes.h"
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
-#include "StoreFileCalls.h"
+#include "FileCalls.h"
 
 #include <QDir>
 #include <QTest>
@@ -336,22 +336,20 @@ private slots:
     // before the next sale.
     void failedStockWriteIsSettledBeforeTheNextSale()
     {
-        static const StoreFileCalls failingWrites{
-            ::pread,
-            [](int, const void*, size_t, off_t) -> ssize_t {
+        static const FileCalls failingWrites{
+            .pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
                 errno = EIO;
                 return -1;
-            },
-            ::ftruncate, ::fstat};
+            }};
         DayFileIo io = DayFileIo::system();
         const auto rename = io.rename;
         io.rename = [&](const char* from, const char* to) {
-            storeio::install(&failingWrites);
+            filecalls::installed = &failingWrites;
             return rename(from, to);
         };
         SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
         HookedDialogs dialogs;
-        dialogs.onInform = [] { storeio::install(nullptr); };
+        dialogs.onInform = [] { filecalls::installed = nullptr; };
 
         f_->list.selectRow(0);
         SalesOutbound sale(f_->store, f_->list, dayFile, dialogs);
