@@ -30,17 +30,12 @@ bool isTextBox(std::size_t box)
 
 } // namespace
 
-ProductEditor::ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, std::string caption)
+ProductEditor::ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, EditorMode mode)
     : store_(store)
     , list_(list)
     , dialogs_(dialogs)
-    , caption_(std::move(caption))
+    , mode_(mode)
 {
-}
-
-EditorMode ProductEditor::mode() const
-{
-    return caption_ == gbk("新建商品") ? EditorMode::NewMode : EditorMode::ModifyMode;
 }
 
 std::optional<EditorTexts> ProductEditor::prefill()

@@ -6,6 +6,8 @@
 // Works on GBK texts, the record store and the product list only, so it runs without widgets.
 #pragma once
 
+#include "EditorMode.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,15 +26,12 @@ using EditorTexts = std::array<std::string, EditorBoxCount>;
 // The same, with nothing for a box holding a character that GBK cannot write.
 using EditorInput = std::array<std::optional<std::string>, EditorBoxCount>;
 
-enum class EditorMode { NewMode, ModifyMode };
-
 class ProductEditor {
 public:
-    // caption: GBK "新建商品" opens a new product; anything else modifies the selected one.
-    ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, std::string caption);
+    ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, EditorMode mode);
 
-    const std::string& caption() const { return caption_; }
-    EditorMode mode() const;
+    std::string caption() const { return editorCaption(mode_); }
+    EditorMode mode() const { return mode_; }
 
     // When modifying, pins the selected row's record and reads it. Returns the box texts,
     // or nothing after telling the user that there is no record to modify.
@@ -61,7 +60,7 @@ private:
     RecordStore& store_;
     ProductListAccess& list_;
     Dialogs& dialogs_;
-    std::string caption_;
+    EditorMode mode_;
     int32_t targetBookmark_ = 0; // the record being modified; 0 when there is none
     std::optional<EditorTexts> filled_; // what prefill gave the boxes when modifying
 };

@@ -46,13 +46,14 @@ bool rejectsTypedKey(const QKeyEvent* key, bool (*accepts)(char32_t))
 } // namespace
 
 ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                         const std::string& caption, QWidget* parent)
+                                         EditorMode mode, QWidget* parent)
     : QDialog(parent)
-    , editor_(store, list, dialogs, caption)
+    , editor_(store, list, dialogs, mode)
     , list_(list)
 {
     list_.setEditorOpen(true);
 
+    setObjectName(QStringLiteral("ProductEditorWindow"));
     setWindowTitle(toQString(editor_.caption()));
     setFixedSize(380, 250);
     move(50, 50);
@@ -111,9 +112,9 @@ ProductEditorWindow::~ProductEditorWindow()
 }
 
 void ProductEditorWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                    const std::string& caption, QWidget* parent)
+                                    EditorMode mode, QWidget* parent)
 {
-    ProductEditorWindow window(store, list, dialogs, caption, parent);
+    ProductEditorWindow window(store, list, dialogs, mode, parent);
     if (window.hasProduct())
         window.exec();
 }

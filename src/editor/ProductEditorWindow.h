@@ -19,9 +19,9 @@ class ProductEditorWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // caption: GBK, "新建商品" or "修改商品信息"; it decides the mode.
+    // The caption follows the mode: "新建商品" or "修改商品信息".
     ProductEditorWindow(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                        const std::string& caption, QWidget* parent = nullptr);
+                        EditorMode mode, QWidget* parent = nullptr);
     ~ProductEditorWindow() override;
 
     // False when the editor was opened to modify a product that is not there (the user
@@ -30,7 +30,7 @@ public:
 
     // Opens the editor modally and returns once it has closed.
     static void openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                          const std::string& caption, QWidget* parent);
+                          EditorMode mode, QWidget* parent);
 
     void done(int result) override;
 

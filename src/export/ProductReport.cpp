@@ -42,7 +42,7 @@ void BuildProductReport(const ProductListAccess& list, ReportGrid& grid)
 
     grid.mergeCells({n + 1, 0, n + 1, 5});
     grid.setCellText(n + 1, 0, ReportSummaryText(n, totalStock));
-    grid.setBackgroundColour({n + 1, 0, n + 1, 6}, 0xF0F0F0);
+    grid.setBackgroundColour({n + 1, 0, n + 1, 6}, Colour{0xF0, 0xF0, 0xF0});
     grid.setFontHeight({1, 0, n + 3, m}, 14);
     grid.setPrintMargin(PrintMargin::HeaderGap, 60);
     grid.setPrintMargin(PrintMargin::HeaderBand, 80);
