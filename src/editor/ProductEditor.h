@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EditorMode.h"
+#include "ProductField.h"
 
 #include <array>
 #include <cstddef>
@@ -18,13 +19,10 @@ class Dialogs;
 class ProductListAccess;
 class RecordStore;
 
-// The boxes in field order: box i edits field i + 1 of the product table.
-enum EditorBox : std::size_t { NameBox, ItemNumberBox, UnitPriceBox, UnitBox, StockBox, RemarksBox, EditorBoxCount };
-
 // GBK text of each box as the user left it.
-using EditorTexts = std::array<std::string, EditorBoxCount>;
+using EditorTexts = std::array<std::string, ProductFieldCount>;
 // The same, with nothing for a box holding a character that GBK cannot write.
-using EditorInput = std::array<std::optional<std::string>, EditorBoxCount>;
+using EditorInput = std::array<std::optional<std::string>, ProductFieldCount>;
 
 class ProductEditor {
 public:
@@ -50,7 +48,7 @@ public:
     static constexpr int TextFieldBytes = 20;
 
     // Shown when a box holds a character GBK cannot write: its caption + this.
-    static std::string unwritableText(EditorBox box);
+    static std::string unwritableText(ProductField box);
 
 private:
     bool findTarget(); // moves to the record being modified, tells the user when it is gone

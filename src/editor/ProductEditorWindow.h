@@ -45,9 +45,9 @@ private:
     ProductEditor editor_;
     ProductListAccess& list_;
     QLabel* fieldLabel_ = nullptr;
-    std::array<QLineEdit*, EditorBoxCount> boxes_{};
+    std::array<QLineEdit*, ProductFieldCount> boxes_{};
     EditorTexts filled_;                               // GBK, as prefill gave them
-    std::array<QString, EditorBoxCount> filledShown_; // the same as the boxes showed them
+    std::array<QString, ProductFieldCount> filledShown_; // the same as the boxes showed them
     QCheckBox* keepOpenCheckBox_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     bool priceEdited_ = false; // typed into since it was last rewritten

@@ -3,6 +3,7 @@
 
 #include "Conversions.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductListAccess.h"
 #include "ReportGrid.h"
 
@@ -38,7 +39,7 @@ void BuildProductReport(const ProductListAccess& list, ReportGrid& grid)
     // Summed wide, so a total beyond 32 bits is printed as it is rather than wrapped.
     int64_t totalStock = 0;
     for (int r = 0; r < n; ++r)
-        totalStock += TextToInteger(list.cellText(r, kStockColumn));
+        totalStock += TextToInteger(list.cellText(r, listColumn(StockField)));
 
     grid.mergeCells({n + 1, 0, n + 1, 5});
     grid.setCellText(n + 1, 0, ReportSummaryText(n, totalStock));

@@ -6,6 +6,7 @@
 #include "Conversions.h"
 #include "Dialogs.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductListAccess.h"
 #include "RecordStore.h"
 #include "SalesDayFile.h"
@@ -13,15 +14,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-constexpr int NameColumn = 0;
-constexpr int ItemNumberColumn = 1;
-constexpr int PriceColumn = 2;
-constexpr int StockColumn = 4;
-constexpr int StockField = 5;
-
-} // namespace
 
 SalesOutbound::SalesOutbound(RecordStore& store, ProductListAccess& list, SalesDayFile& dayFile, Dialogs& dialogs)
     : store_(store), list_(list), dayFile_(dayFile), dialogs_(dialogs),
@@ -33,10 +25,10 @@ void SalesOutbound::PrefillSale()
 {
     rememberedRow_ = list_.selectedRow();
     rememberedBookmark_ = list_.rowBookmark(rememberedRow_);
-    product_ = list_.cellText(rememberedRow_, NameColumn) + gbk(" - ") + list_.cellText(rememberedRow_, ItemNumberColumn);
-    setPriceText(list_.cellText(rememberedRow_, PriceColumn));
+    product_ = list_.cellText(rememberedRow_, listColumn(NameField)) + gbk(" - ") + list_.cellText(rememberedRow_, listColumn(ItemNumberField));
+    setPriceText(list_.cellText(rememberedRow_, listColumn(UnitPriceField)));
     // The list's price text already is the amount of the default quantity 1, unit included.
-    amount_ = list_.cellText(rememberedRow_, PriceColumn);
+    amount_ = list_.cellText(rememberedRow_, listColumn(UnitPriceField));
 }
 
 void SalesOutbound::ComputeAmount()
@@ -46,7 +38,7 @@ void SalesOutbound::ComputeAmount()
 
 void SalesOutbound::CheckQuantity()
 {
-    const int32_t stock = TextToInteger(list_.cellText(list_.selectedRow(), StockColumn));
+    const int32_t stock = TextToInteger(list_.cellText(list_.selectedRow(), listColumn(StockField)));
     quantityBackground_ = TextToInteger(quantity_) > stock ? WarningColour : NormalColour;
 }
 
@@ -114,12 +106,12 @@ bool SalesOutbound::ConfirmSale()
     // between this read and this write: one of the two decrements would be lost.
     bool written = store_.HoldCurrentRecord();
     if (written) {
-        const double stock = ValueToReal(store_.ReadField(StockField));
+        const double stock = ValueToReal(store_.ReadField(fieldNumber(StockField)));
         // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
         written = store_.LastErrorCode() == 0;
         if (written) {
-            std::vector<FieldValue> values(StockField);
-            values[StockField - 1] = FieldValue::doubleValue(stock - TextToInteger(quantity_));
+            std::vector<FieldValue> values(fieldNumber(StockField));
+            values[StockField] = FieldValue::doubleValue(stock - TextToInteger(quantity_));
             written = store_.ModifyRecord(values);
         }
         store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read or write set it

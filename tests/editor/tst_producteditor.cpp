@@ -13,7 +13,7 @@ namespace {
 EditorInput input(const QStringList& boxes)
 {
     EditorInput result;
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         result[i] = fromQString(boxes.value(i));
     return result;
 }
@@ -34,7 +34,7 @@ bool storeRaw(SeedTable& t, const QByteArray& name, float price, const QByteArra
 EditorInput untouched(const EditorTexts& texts)
 {
     EditorInput in;
-    for (std::size_t i = 0; i < EditorBoxCount; ++i)
+    for (std::size_t i = 0; i < ProductFieldCount; ++i)
         in[i] = texts[i];
     return in;
 }
@@ -191,7 +191,7 @@ void TestProductEditor::unwritableBoxIsRefused_data()
     QTest::addColumn<QString>("message");
 
     const char* captions[] = {"商品名称", "商品货号", "商品单价", "商品单位", "商品数量", "商品备注"};
-    for (int box = 0; box < int(EditorBoxCount); ++box)
+    for (int box = 0; box < int(ProductFieldCount); ++box)
         QTest::newRow(captions[box]) << box << QString::fromUtf8(captions[box]) + QStringLiteral("含有无法保存的字符！");
 }
 
@@ -236,30 +236,30 @@ void TestProductEditor::valuesAsTheFieldsHoldThem_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("stored"); // GBK bytes as the field reads back
 
-    QTest::newRow("stock 12") << int(StockBox) << QStringLiteral("12") << QByteArray("12");
-    QTest::newRow("stock 7.9 truncated") << int(StockBox) << QStringLiteral("7.9") << QByteArray("7");
-    QTest::newRow("stock -7.9 toward zero") << int(StockBox) << QStringLiteral("-7.9") << QByteArray("-7");
-    QTest::newRow("stock without number") << int(StockBox) << QStringLiteral("-") << QByteArray("0");
-    QTest::newRow("price to single precision") << int(UnitPriceBox) << QStringLiteral("12.345678")
+    QTest::newRow("stock 12") << int(StockField) << QStringLiteral("12") << QByteArray("12");
+    QTest::newRow("stock 7.9 truncated") << int(StockField) << QStringLiteral("7.9") << QByteArray("7");
+    QTest::newRow("stock -7.9 toward zero") << int(StockField) << QStringLiteral("-7.9") << QByteArray("-7");
+    QTest::newRow("stock without number") << int(StockField) << QStringLiteral("-") << QByteArray("0");
+    QTest::newRow("price to single precision") << int(UnitPriceField) << QStringLiteral("12.345678")
                                                << QByteArray("12.3457");
-    QTest::newRow("price 19.9") << int(UnitPriceBox) << QStringLiteral("19.9") << QByteArray("19.9");
-    QTest::newRow("name of 24 bytes") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX")
+    QTest::newRow("price 19.9") << int(UnitPriceField) << QStringLiteral("19.9") << QByteArray("19.9");
+    QTest::newRow("name of 24 bytes") << int(NameField) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX")
                                       << QByteArray("ABCDEFGHIJKLMNOPQRST");
-    QTest::newRow("chinese name of 24 bytes") << int(NameBox) << QStringLiteral("一二三四五六七八九十甲乙")
+    QTest::newRow("chinese name of 24 bytes") << int(NameField) << QStringLiteral("一二三四五六七八九十甲乙")
                                               << gbkBytes(QStringLiteral("一二三四五六七八九十"));
-    QTest::newRow("name of 20 bytes kept whole") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
+    QTest::newRow("name of 20 bytes kept whole") << int(NameField) << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
                                                  << QByteArray("ABCDEFGHIJKLMNOPQRST");
-    QTest::newRow("remarks of 21 bytes") << int(RemarksBox) << QStringLiteral("123456789012345678901")
+    QTest::newRow("remarks of 21 bytes") << int(RemarksField) << QStringLiteral("123456789012345678901")
                                          << QByteArray("12345678901234567890");
     // Cut to the whole characters that fit, never in the middle of one.
-    QTest::newRow("name of 21 bytes") << int(NameBox) << LongName << gbkBytes(QStringLiteral("A长名称商品测试一二"));
-    QTest::newRow("name trimmed, then cut") << int(NameBox) << QStringLiteral("　") + LongName
+    QTest::newRow("name of 21 bytes") << int(NameField) << LongName << gbkBytes(QStringLiteral("A长名称商品测试一二"));
+    QTest::newRow("name trimmed, then cut") << int(NameField) << QStringLiteral("　") + LongName
                                             << gbkBytes(QStringLiteral("A长名称商品测试一二"));
-    QTest::newRow("item number of 21 bytes") << int(ItemNumberBox) << QStringLiteral("K一二三四五六七八九十")
+    QTest::newRow("item number of 21 bytes") << int(ItemNumberField) << QStringLiteral("K一二三四五六七八九十")
                                              << gbkBytes(QStringLiteral("K一二三四五六七八九"));
-    QTest::newRow("unit of 21 bytes") << int(UnitBox) << QStringLiteral("1个个个个个个个个个个")
+    QTest::newRow("unit of 21 bytes") << int(UnitField) << QStringLiteral("1个个个个个个个个个个")
                                       << gbkBytes(QStringLiteral("1个个个个个个个个个"));
-    QTest::newRow("remarks of 22 bytes") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲乙")
+    QTest::newRow("remarks of 22 bytes") << int(RemarksField) << QStringLiteral("1二三四五六七八九十甲乙")
                                          << gbkBytes(QStringLiteral("1二三四五六七八九十"));
 }
 
@@ -339,7 +339,7 @@ void TestProductEditor::untouchedSaveLeavesFileUnchanged()
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
-    QCOMPARE(QByteArray::fromStdString((*prefilled)[NameBox]), name.left(20));
+    QCOMPARE(QByteArray::fromStdString((*prefilled)[NameField]), name.left(20));
 
     QCOMPARE(editor.save(untouched(*prefilled), false), ProductEditor::SaveOutcome::SavedClose);
 
@@ -353,12 +353,12 @@ void TestProductEditor::modifyWritesOnlyTheChangedBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("stored"); // the field read back
 
-    QTest::newRow("stock") << int(StockBox) << QStringLiteral("7") << QByteArray("7");
-    QTest::newRow("price") << int(UnitPriceBox) << QStringLiteral("2.5") << QByteArray("2.5");
-    QTest::newRow("unit") << int(UnitBox) << QStringLiteral("件") << gbkBytes(QStringLiteral("件"));
-    QTest::newRow("long name cut whole") << int(NameBox) << QStringLiteral(" ") + LongName
+    QTest::newRow("stock") << int(StockField) << QStringLiteral("7") << QByteArray("7");
+    QTest::newRow("price") << int(UnitPriceField) << QStringLiteral("2.5") << QByteArray("2.5");
+    QTest::newRow("unit") << int(UnitField) << QStringLiteral("件") << gbkBytes(QStringLiteral("件"));
+    QTest::newRow("long name cut whole") << int(NameField) << QStringLiteral(" ") + LongName
                                          << gbkBytes(QStringLiteral(" A长名称商品测试一二"));
-    QTest::newRow("long remarks cut whole") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲")
+    QTest::newRow("long remarks cut whole") << int(RemarksField) << QStringLiteral("1二三四五六七八九十甲")
                                             << gbkBytes(QStringLiteral("1二三四五六七八九十"));
 }
 
@@ -418,7 +418,7 @@ void TestProductEditor::selectionAfterModifyFollowsTheRecord()
 
     if (saved) {
         EditorInput in = untouched(*prefilled);
-        in[StockBox] = std::string("5");
+        in[StockField] = std::string("5");
         QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
     }
     if (removed) {
@@ -518,7 +518,7 @@ void TestProductEditor::modifyPrefillsFromSelectedRecord()
     const auto prefilled = editor.prefill();
 
     QVERIFY(prefilled);
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         QCOMPARE(toQString((*prefilled)[i]), texts[i]);
     QVERIFY(t.dialogs.boxes.empty());
 }
@@ -636,7 +636,7 @@ void TestProductEditor::modifyRecordGoneBeforeSave()
     const QByteArray before = t.fileBytes();
 
     EditorInput in;
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         in[i] = (*prefilled)[i];
     QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::Refused);
 
