@@ -263,7 +263,7 @@ void MainWindow::openSalesOutbound()
 
 void MainWindow::openProductEditor(EditorMode mode)
 {
-    editorCaption_ = editorCaption(mode);
+    editorCaption_ = ::editorCaption(mode);
     emit productEditorRequested(mode);
 }
 

@@ -52,7 +52,7 @@ void TestProductReport::sampleProducts()
     for (int r = 0; r < 6; ++r) {
         QCOMPARE(grid.rowHeight(r), 24);
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(grid.backgroundColour(r, c), r == 5 ? Colour{0xF0, 0xF0, 0xF0} : ReportGrid::kWhite);
+            QCOMPARE(grid.backgroundColour(r, c), (r == 5 ? Colour{0xF0, 0xF0, 0xF0} : ReportGrid::kWhite));
             if (r > 0)
                 QCOMPARE(grid.fontHeight(r, c), 14);
         }
