@@ -1,5 +1,5 @@
 // Layout follows fixed client-area places; only the header, the banner and the list follow
-// the window's size. Toolbar buttons do their own checks here, then call their hook.
+// the window's size. Toolbar buttons do their own checks here, then emit their signal.
 #include "MainWindow.h"
 
 #include "Conversions.h"
@@ -85,7 +85,7 @@ MainWindow::MainWindow(std::string runDirectory, RecordStore& store, Dialogs& di
     bannerTimer_->setObjectName(QStringLiteral("BannerTimer"));
     bannerTimer_->setSingleShot(true);
     bannerTimer_->setInterval(10000);
-    connect(bannerTimer_, &QTimer::timeout, this, [this] { call(hooks_.bannerTimerFired); });
+    connect(bannerTimer_, &QTimer::timeout, this, &MainWindow::bannerTimerFired);
     bannerTimer_->start();
 }
 
@@ -162,13 +162,13 @@ void MainWindow::createControls()
     connect(listView_, &ProductListView::saleRequested, this, &MainWindow::openSalesOutbound);
 
     connect(salesOutboundButton_, &QPushButton::clicked, this, &MainWindow::openSalesOutbound);
-    connect(salesRecordsButton_, &QPushButton::clicked, this, [this] { call(hooks_.openSalesRecords); });
-    connect(newProductButton_, &QPushButton::clicked, this, [this] { openProductEditor("新建商品"); });
-    connect(printReportButton_, &QPushButton::clicked, this, [this] { call(hooks_.printReport); });
-    connect(modifyProductButton_, &QPushButton::clicked, this, [this] { openProductEditor("修改商品信息"); });
+    connect(salesRecordsButton_, &QPushButton::clicked, this, &MainWindow::salesRecordsRequested);
+    connect(newProductButton_, &QPushButton::clicked, this, [this] { openProductEditor(EditorMode::NewMode); });
+    connect(printReportButton_, &QPushButton::clicked, this, &MainWindow::printRequested);
+    connect(modifyProductButton_, &QPushButton::clicked, this, [this] { openProductEditor(EditorMode::ModifyMode); });
     connect(deleteProductButton_, &QPushButton::clicked, this, [this] { deletion_.run(); });
     connect(exportButton_, &QPushButton::clicked, this, &MainWindow::exportProducts);
-    connect(aboutButton_, &QPushButton::clicked, this, [this] { call(hooks_.openAbout); });
+    connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
     connect(searchButton_, &QPushButton::clicked, this, &MainWindow::search);
     // Enter in the search box searches only while the search button could be pressed.
     connect(searchBox_, &QLineEdit::returnPressed, this, [this] {
@@ -201,8 +201,7 @@ void MainWindow::firstActivation()
     dialogs_.setWaitCursor(true);
     shading_.install(this, listView_, kEvenRowColour, kOddRowColour);
     list_.setTableOpenFailure(openProductTable(runDirectory_, store_, dialogs_));
-    if (hooks_.tableOpened)
-        hooks_.tableOpened();
+    emit tableOpened();
     list_.createColumns();
     applyColumnWidths(listView_->width());
     list_.reload();
@@ -237,11 +236,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const auto leftButton = [event] { return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; };
     if (watched == noticeLabel_ && event->type() == QEvent::MouseButtonPress && leftButton())
-        call(hooks_.noticePressed);
+        emit noticePressed();
     else if (watched == statusBar_ && event->type() == QEvent::MouseButtonPress && leftButton())
-        call(hooks_.statusBarPressed);
+        emit statusBarPressed();
     else if (watched == bannerPicture_ && event->type() == QEvent::MouseButtonRelease && leftButton())
-        call(hooks_.bannerReleased);
+        emit bannerReleased();
     else if (watched == searchBox_ && event->type() == QEvent::FocusIn)
         searchButton_->setDefault(true);
     else if (watched == searchBox_ && event->type() == QEvent::FocusOut)
@@ -256,24 +255,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
         emit closed();
 }
 
-void MainWindow::call(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
 void MainWindow::openSalesOutbound()
 {
     // A selected row is not needed: the sales window copes with none.
     if (list_.rowCount() > 0)
-        call(hooks_.openSalesOutbound);
+        emit saleRequested();
 }
 
-void MainWindow::openProductEditor(const char* captionUtf8)
+void MainWindow::openProductEditor(EditorMode mode)
 {
-    editorCaption_ = gbk(captionUtf8);
-    if (hooks_.openProductEditor)
-        hooks_.openProductEditor(editorCaption_);
+    editorCaption_ = ::editorCaption(mode);
+    emit productEditorRequested(mode);
 }
 
 void MainWindow::exportProducts()
@@ -282,7 +274,7 @@ void MainWindow::exportProducts()
         dialogs_.inform(gbk("当前商品列表没有数据！"));
         return;
     }
-    call(hooks_.openExport);
+    emit exportRequested();
 }
 
 void MainWindow::search()

@@ -1,9 +1,9 @@
 // The window that lives as long as the program: toolbar, product list, search box and the
 // header strip. It opens the product table on its first activation and hands the toolbar
-// over to the other windows through MainWindowHooks after its own checks.
+// over to the other windows through its signals, each emitted only after its own checks.
 #pragma once
 
-#include "MainWindowHooks.h"
+#include "EditorMode.h"
 #include "ProductDeletion.h"
 #include "ProductList.h"
 #include "ProductSearch.h"
@@ -28,16 +28,28 @@ public:
     // runDirectory: the folder that holds the product table (UTF-8 path, no trailing "/").
     MainWindow(std::string runDirectory, RecordStore& store, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    MainWindowHooks& hooks() { return hooks_; }
     ProductListAccess& productList() { return list_; }
     const std::string& runDirectory() const { return runDirectory_; }
-    // GBK "新建商品" or "修改商品信息": the last caption set before the editor was opened.
+    // GBK "新建商品" or "修改商品信息" from the last editor request; empty before the first.
     const std::string& editorCaption() const { return editorCaption_; }
     QLabel* bannerPicture() const { return bannerPicture_; }
     const RowShading& rowShading() const { return shading_; }
 
 signals:
     void closed();
+    // The table is open (or could not be) and the list is about to load from it for the first time.
+    void tableOpened();
+    // The toolbar, the list and the header strip hand over to the other windows here.
+    void productEditorRequested(EditorMode mode);
+    void saleRequested();           // the list has at least one row
+    void salesRecordsRequested();
+    void exportRequested();         // a row is selected
+    void printRequested();
+    void aboutRequested();
+    void noticePressed();           // NoticeLabel, left button pressed
+    void statusBarPressed();        // StatusBar, left button pressed
+    void bannerTimerFired();        // once, 10 s after the window was created
+    void bannerReleased();          // BannerPicture, left button released
 
 protected:
     bool event(QEvent* event) override;
@@ -53,15 +65,13 @@ private:
     void setRecordButtonsEnabled(bool enabled);
 
     void openSalesOutbound();
-    void openProductEditor(const char* captionUtf8);
+    void openProductEditor(EditorMode mode);
     void exportProducts();
     void search();
-    static void call(const std::function<void()>& hook);
 
     std::string runDirectory_;
     RecordStore& store_;
     Dialogs& dialogs_;
-    MainWindowHooks hooks_;
     ProductList list_;
     ProductSearch search_;
     ProductDeletion deletion_;

@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductList.h"
 #include "RecordStore.h"
 
@@ -22,7 +23,7 @@ void ProductDeletion::run()
         return;
     }
 
-    const std::string prompt = gbk("您确定要删除： ") + list_.cellText(row, 0) + gbk("- ") + list_.cellText(row, 1)
+    const std::string prompt = gbk("您确定要删除： ") + list_.cellText(row, listColumn(NameField)) + gbk("- ") + list_.cellText(row, listColumn(ItemNumberField))
         + gbk(" 的商品？");
     if (!dialogs_.confirm(prompt, gbk("删除")))
         return;

@@ -4,12 +4,11 @@
 #include "Conversions.h"
 #include "Dialogs.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductList.h"
 #include "RecordScan.h"
 
 namespace {
-constexpr int kNameField = 1;
-constexpr int kItemNumberField = 2;
 
 bool contains(const FieldValue& value, const std::string& key)
 {
@@ -26,7 +25,7 @@ std::vector<int> ProductSearch::matchingPositions(RecordStore& store, const std:
 {
     std::vector<int> positions;
     scanRecords(store, [&](int position, const RecordRef& record) {
-        if (contains(record.field(kNameField), key) || contains(record.field(kItemNumberField), key))
+        if (contains(record.field(fieldNumber(NameField)), key) || contains(record.field(fieldNumber(ItemNumberField)), key))
             positions.push_back(position);
     });
     return positions;

@@ -14,33 +14,28 @@
 
 namespace {
 
-const char* const BoxCaptions[EditorBoxCount] = {
+const char* const BoxCaptions[ProductFieldCount] = {
     "商品名称", "商品货号", "商品单价", "商品单位", "商品数量", "商品备注",
 };
 
 // Remarks may stay empty; every other box must hold something.
-const char* const EmptyBoxMessages[StockBox + 1] = {
+const char* const EmptyBoxMessages[StockField + 1] = {
     "请输入商品名称！", "请输入商品货号！", "请输入商品单价！", "请输入商品单位！", "请输入商品数量！",
 };
 
 bool isTextBox(std::size_t box)
 {
-    return box != UnitPriceBox && box != StockBox;
+    return box != UnitPriceField && box != StockField;
 }
 
 } // namespace
 
-ProductEditor::ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, std::string caption)
+ProductEditor::ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, EditorMode mode)
     : store_(store)
     , list_(list)
     , dialogs_(dialogs)
-    , caption_(std::move(caption))
+    , mode_(mode)
 {
-}
-
-EditorMode ProductEditor::mode() const
-{
-    return caption_ == gbk("新建商品") ? EditorMode::NewMode : EditorMode::ModifyMode;
 }
 
 std::optional<EditorTexts> ProductEditor::prefill()
@@ -53,8 +48,8 @@ std::optional<EditorTexts> ProductEditor::prefill()
     targetBookmark_ = row >= 0 ? list_.rowBookmark(row) : 0;
     if (!findTarget())
         return std::nullopt;
-    for (std::size_t box = 0; box < EditorBoxCount; ++box)
-        texts[box] = ValueToText(store_.ReadField(static_cast<int>(box) + 1));
+    for (std::size_t box = 0; box < ProductFieldCount; ++box)
+        texts[box] = ValueToText(store_.ReadField(fieldNumber(ProductField(box))));
     filled_ = texts;
     return texts;
 }
@@ -67,16 +62,16 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
         return SaveOutcome::Refused;
     }
     // Only a box of length 0 counts as empty; blanks are a deliberate entry.
-    for (std::size_t box = NameBox; box <= StockBox; ++box) {
+    for (std::size_t box = NameField; box <= StockField; ++box) {
         if (input[box] && input[box]->empty()) {
             dialogs_.inform(gbk(EmptyBoxMessages[box]));
             return SaveOutcome::Refused;
         }
     }
     // Storing a substitute character would silently change what the user typed.
-    for (std::size_t box = 0; box < EditorBoxCount; ++box) {
+    for (std::size_t box = 0; box < ProductFieldCount; ++box) {
         if (!input[box]) {
-            dialogs_.inform(unwritableText(static_cast<EditorBox>(box)));
+            dialogs_.inform(unwritableText(static_cast<ProductField>(box)));
             return SaveOutcome::Refused;
         }
     }
@@ -84,28 +79,28 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
     // The texts as the record will hold them. A new product's name and item number are trimmed;
     // a modified record keeps them as typed. Cutting here, at a character boundary, leaves the
     // store nothing to cut in the middle of a character, and the duplicate check sees what is stored.
-    std::array<std::string, EditorBoxCount> texts;
-    std::array<bool, EditorBoxCount> untouched{};
-    for (std::size_t box = 0; box < EditorBoxCount; ++box) {
+    std::array<std::string, ProductFieldCount> texts;
+    std::array<bool, ProductFieldCount> untouched{};
+    for (std::size_t box = 0; box < ProductFieldCount; ++box) {
         texts[box] = *input[box];
         untouched[box] = modifying && filled_ && texts[box] == (*filled_)[box];
         if (untouched[box] || !isTextBox(box))
             continue;
-        if (!modifying && (box == NameBox || box == ItemNumberBox))
+        if (!modifying && (box == NameField || box == ItemNumberField))
             texts[box] = TrimSpaces(TextLeftWhole(TrimSpaces(texts[box]), TextFieldBytes));
         else
             texts[box] = TextLeftWhole(texts[box], TextFieldBytes);
     }
 
-    if (isDuplicate(TrimSpaces(texts[NameBox]) + TrimSpaces(texts[ItemNumberBox]))) {
+    if (isDuplicate(TrimSpaces(texts[NameField]) + TrimSpaces(texts[ItemNumberField]))) {
         dialogs_.inform(gbk("该商品已存在，请勿重复添加！"), {}, MessageIcon::Information);
         return SaveOutcome::Refused;
     }
 
     // An untouched box leaves its field alone: its text may show a character that cannot be
     // written back, and a price is shown with six digits only.
-    std::vector<FieldValue> values(EditorBoxCount);
-    for (std::size_t box = 0; box < EditorBoxCount; ++box) {
+    std::vector<FieldValue> values(ProductFieldCount);
+    for (std::size_t box = 0; box < ProductFieldCount; ++box) {
         if (untouched[box])
             continue;
         values[box] = isTextBox(box) ? FieldValue::text(texts[box]) : FieldValue::doubleValue(TextToNumber(texts[box]));
@@ -147,7 +142,7 @@ void ProductEditor::restoreSelection()
     list_.focusList();
 }
 
-std::string ProductEditor::unwritableText(EditorBox box)
+std::string ProductEditor::unwritableText(ProductField box)
 {
     return gbk(BoxCaptions[box]) + gbk("含有无法保存的字符！");
 }
@@ -181,7 +176,7 @@ bool ProductEditor::isDuplicate(const std::string& key)
         store_.GoToRecord(position);
         if (modifying && store_.GetBookmark() == targetBookmark_)
             continue;
-        if (ValueToText(store_.ReadField(1)) + ValueToText(store_.ReadField(2)) == key)
+        if (ValueToText(store_.ReadField(fieldNumber(NameField))) + ValueToText(store_.ReadField(fieldNumber(ItemNumberField))) == key)
             return true;
     }
     return false;

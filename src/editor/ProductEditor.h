@@ -6,6 +6,9 @@
 // Works on GBK texts, the record store and the product list only, so it runs without widgets.
 #pragma once
 
+#include "EditorMode.h"
+#include "ProductField.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,23 +19,17 @@ class Dialogs;
 class ProductListAccess;
 class RecordStore;
 
-// The boxes in field order: box i edits field i + 1 of the product table.
-enum EditorBox : std::size_t { NameBox, ItemNumberBox, UnitPriceBox, UnitBox, StockBox, RemarksBox, EditorBoxCount };
-
 // GBK text of each box as the user left it.
-using EditorTexts = std::array<std::string, EditorBoxCount>;
+using EditorTexts = std::array<std::string, ProductFieldCount>;
 // The same, with nothing for a box holding a character that GBK cannot write.
-using EditorInput = std::array<std::optional<std::string>, EditorBoxCount>;
-
-enum class EditorMode { NewMode, ModifyMode };
+using EditorInput = std::array<std::optional<std::string>, ProductFieldCount>;
 
 class ProductEditor {
 public:
-    // caption: GBK "新建商品" opens a new product; anything else modifies the selected one.
-    ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, std::string caption);
+    ProductEditor(RecordStore& store, ProductListAccess& list, Dialogs& dialogs, EditorMode mode);
 
-    const std::string& caption() const { return caption_; }
-    EditorMode mode() const;
+    std::string caption() const { return editorCaption(mode_); }
+    EditorMode mode() const { return mode_; }
 
     // When modifying, pins the selected row's record and reads it. Returns the box texts,
     // or nothing after telling the user that there is no record to modify.
@@ -51,7 +48,7 @@ public:
     static constexpr int TextFieldBytes = 20;
 
     // Shown when a box holds a character GBK cannot write: its caption + this.
-    static std::string unwritableText(EditorBox box);
+    static std::string unwritableText(ProductField box);
 
 private:
     bool findTarget(); // moves to the record being modified, tells the user when it is gone
@@ -61,7 +58,7 @@ private:
     RecordStore& store_;
     ProductListAccess& list_;
     Dialogs& dialogs_;
-    std::string caption_;
+    EditorMode mode_;
     int32_t targetBookmark_ = 0; // the record being modified; 0 when there is none
     std::optional<EditorTexts> filled_; // what prefill gave the boxes when modifying
 };

@@ -20,7 +20,7 @@ struct BoxLayout {
     int top;
 };
 
-const BoxLayout Boxes[EditorBoxCount] = {
+const BoxLayout Boxes[ProductFieldCount] = {
     {"NameBox", "商品名称", 14},
     {"ItemNumberBox", "商品货号", 42},
     {"UnitPriceBox", "商品单价", 70},
@@ -46,13 +46,14 @@ bool rejectsTypedKey(const QKeyEvent* key, bool (*accepts)(char32_t))
 } // namespace
 
 ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                         const std::string& caption, QWidget* parent)
+                                         EditorMode mode, QWidget* parent)
     : QDialog(parent)
-    , editor_(store, list, dialogs, caption)
+    , editor_(store, list, dialogs, mode)
     , list_(list)
 {
     list_.setEditorOpen(true);
 
+    setObjectName(QStringLiteral("ProductEditorWindow"));
     setWindowTitle(toQString(editor_.caption()));
     setFixedSize(380, 250);
     move(50, 50);
@@ -63,7 +64,7 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
     fieldLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     fieldLabel_->setGeometry(6, 17, 152, 170);
 
-    for (std::size_t i = 0; i < EditorBoxCount; ++i) {
+    for (std::size_t i = 0; i < ProductFieldCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QLatin1String(Boxes[i].objectName));
         box->setAccessibleName(QString::fromUtf8(Boxes[i].accessibleName));
@@ -72,13 +73,13 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
     }
     // The numeric boxes take typed characters one key at a time; an input method would
     // commit text around that filter.
-    boxes_[UnitPriceBox]->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    boxes_[StockBox]->setInputMethodHints(Qt::ImhDigitsOnly);
-    for (QLineEdit* box : {boxes_[UnitPriceBox], boxes_[StockBox]}) {
+    boxes_[UnitPriceField]->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    boxes_[StockField]->setInputMethodHints(Qt::ImhDigitsOnly);
+    for (QLineEdit* box : {boxes_[UnitPriceField], boxes_[StockField]}) {
         box->setAttribute(Qt::WA_InputMethodEnabled, false);
         box->installEventFilter(this);
     }
-    connect(boxes_[UnitPriceBox], &QLineEdit::textEdited, this, [this] { priceEdited_ = true; });
+    connect(boxes_[UnitPriceField], &QLineEdit::textEdited, this, [this] { priceEdited_ = true; });
 
     keepOpenCheckBox_ = new QCheckBox(QStringLiteral("保存后不关闭本窗口"), this);
     keepOpenCheckBox_->setObjectName(QStringLiteral("KeepOpenCheckBox"));
@@ -93,7 +94,7 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
 
     if (const auto texts = editor_.prefill()) {
         filled_ = *texts;
-        for (std::size_t i = 0; i < EditorBoxCount; ++i) {
+        for (std::size_t i = 0; i < ProductFieldCount; ++i) {
             boxes_[i]->setText(toQString((*texts)[i]));
             filledShown_[i] = boxes_[i]->text();
         }
@@ -102,7 +103,7 @@ ProductEditorWindow::ProductEditorWindow(RecordStore& store, ProductListAccess& 
     }
     if (editor_.mode() == EditorMode::ModifyMode)
         keepOpenCheckBox_->hide();
-    boxes_[NameBox]->setFocus();
+    boxes_[NameField]->setFocus();
 }
 
 ProductEditorWindow::~ProductEditorWindow()
@@ -111,9 +112,9 @@ ProductEditorWindow::~ProductEditorWindow()
 }
 
 void ProductEditorWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                    const std::string& caption, QWidget* parent)
+                                    EditorMode mode, QWidget* parent)
 {
-    ProductEditorWindow window(store, list, dialogs, caption, parent);
+    ProductEditorWindow window(store, list, dialogs, mode, parent);
     if (window.hasProduct())
         window.exec();
 }
@@ -126,7 +127,7 @@ void ProductEditorWindow::done(int result)
 
 bool ProductEditorWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool isPrice = watched == boxes_[UnitPriceBox];
+    const bool isPrice = watched == boxes_[UnitPriceField];
     if (event->type() == QEvent::KeyPress) {
         if (rejectsTypedKey(static_cast<QKeyEvent*>(event), isPrice ? PriceBoxAccepts : StockBoxAccepts))
             return true;
@@ -142,13 +143,13 @@ void ProductEditorWindow::save()
 {
     // The click normally took the focus from the price box already; when it could not (the
     // window was not active), the save still sees the text the box would have been given.
-    if (priceEdited_ || focusWidget() == boxes_[UnitPriceBox])
+    if (priceEdited_ || focusWidget() == boxes_[UnitPriceField])
         normalizePrice();
 
     // A shown text need not convert back to the bytes it came from (half a character, a byte
     // GBK does not decode), so an unchanged box gives the bytes themselves.
     EditorInput input;
-    for (std::size_t i = 0; i < EditorBoxCount; ++i) {
+    for (std::size_t i = 0; i < ProductFieldCount; ++i) {
         const QString text = boxes_[i]->text();
         input[i] = text == filledShown_[i] ? std::optional<std::string>(filled_[i]) : fromQString(text);
     }
@@ -159,7 +160,7 @@ void ProductEditorWindow::save()
 void ProductEditorWindow::normalizePrice()
 {
     priceEdited_ = false;
-    QLineEdit* box = boxes_[UnitPriceBox];
+    QLineEdit* box = boxes_[UnitPriceField];
     // Only the leading number counts, so a pasted character GBK cannot write ends the text.
     std::string text;
     for (char32_t c : box->text().toUcs4()) {

@@ -19,9 +19,9 @@ class ProductEditorWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // caption: GBK, "新建商品" or "修改商品信息"; it decides the mode.
+    // The caption follows the mode: "新建商品" or "修改商品信息".
     ProductEditorWindow(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                        const std::string& caption, QWidget* parent = nullptr);
+                        EditorMode mode, QWidget* parent = nullptr);
     ~ProductEditorWindow() override;
 
     // False when the editor was opened to modify a product that is not there (the user
@@ -30,7 +30,7 @@ public:
 
     // Opens the editor modally and returns once it has closed.
     static void openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                          const std::string& caption, QWidget* parent);
+                          EditorMode mode, QWidget* parent);
 
     void done(int result) override;
 
@@ -45,9 +45,9 @@ private:
     ProductEditor editor_;
     ProductListAccess& list_;
     QLabel* fieldLabel_ = nullptr;
-    std::array<QLineEdit*, EditorBoxCount> boxes_{};
+    std::array<QLineEdit*, ProductFieldCount> boxes_{};
     EditorTexts filled_;                               // GBK, as prefill gave them
-    std::array<QString, EditorBoxCount> filledShown_; // the same as the boxes showed them
+    std::array<QString, ProductFieldCount> filledShown_; // the same as the boxes showed them
     QCheckBox* keepOpenCheckBox_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     bool priceEdited_ = false; // typed into since it was last rewritten

@@ -3,6 +3,7 @@
 
 #include "Conversions.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductListAccess.h"
 #include "ReportGrid.h"
 
@@ -38,11 +39,11 @@ void BuildProductReport(const ProductListAccess& list, ReportGrid& grid)
     // Summed wide, so a total beyond 32 bits is printed as it is rather than wrapped.
     int64_t totalStock = 0;
     for (int r = 0; r < n; ++r)
-        totalStock += TextToInteger(list.cellText(r, kStockColumn));
+        totalStock += TextToInteger(list.cellText(r, listColumn(StockField)));
 
     grid.mergeCells({n + 1, 0, n + 1, 5});
     grid.setCellText(n + 1, 0, ReportSummaryText(n, totalStock));
-    grid.setBackgroundColour({n + 1, 0, n + 1, 6}, 0xF0F0F0);
+    grid.setBackgroundColour({n + 1, 0, n + 1, 6}, Colour{0xF0, 0xF0, 0xF0});
     grid.setFontHeight({1, 0, n + 3, m}, 14);
     grid.setPrintMargin(PrintMargin::HeaderGap, 60);
     grid.setPrintMargin(PrintMargin::HeaderBand, 80);

@@ -8,8 +8,6 @@
 class ProductListAccess;
 class ReportGrid;
 
-constexpr int kStockColumn = 4;
-
 // GBK "报表商品共计：  N  种 ，总计：  S  件".
 std::string ReportSummaryText(int64_t products, int64_t totalStock);
 

@@ -109,6 +109,7 @@ void ProductReportPreview::exec()
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintPreviewDialog preview(&printer, m_parent);
+    preview.setObjectName(QStringLiteral("PrintPreviewWindow"));
     preview.setWindowTitle(QStringLiteral(u"打印预览"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [this](QPrinter* target) { paint(*target); });

@@ -110,15 +110,15 @@ std::optional<GridRange> ReportGrid::mergeAt(int row, int column) const
     return std::nullopt;
 }
 
-void ReportGrid::setBackgroundColour(GridRange range, uint32_t rgb)
+void ReportGrid::setBackgroundColour(GridRange range, Colour colour)
 {
     if (const auto cut = clipped(range))
         for (int r = cut->firstRow; r <= cut->lastRow; ++r)
             for (int c = cut->firstColumn; c <= cut->lastColumn; ++c)
-                m_cells[static_cast<size_t>(r) * m_columns + c].background = rgb & 0xFFFFFF;
+                m_cells[static_cast<size_t>(r) * m_columns + c].background = colour;
 }
 
-uint32_t ReportGrid::backgroundColour(int row, int column) const
+Colour ReportGrid::backgroundColour(int row, int column) const
 {
     const Cell* c = cell(row, column);
     return c ? c->background : kWhite;

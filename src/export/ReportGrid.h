@@ -3,6 +3,8 @@
 // Texts are GBK; sizes are in screen pixels, margins in tenths of a millimetre.
 #pragma once
 
+#include "Colour.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -42,8 +44,8 @@ public:
     static constexpr int kDefaultFontHeight = 12;
     static constexpr int kSmallestFontHeight = 8; // a text too wide for its cell shrinks to this at most
     static constexpr int kHeadingRows = 1;
-    static constexpr uint32_t kWhite = 0xFFFFFF;
-    static constexpr uint32_t kGridLineColour = 0xC0C0C0;
+    static constexpr Colour kWhite = kWhiteColour;
+    static constexpr Colour kGridLineColour{0xC0, 0xC0, 0xC0};
 
     ReportGrid(); // 5 x 6, as the grid starts out
 
@@ -69,8 +71,8 @@ public:
     const std::vector<GridRange>& merges() const { return m_merges; }
     std::optional<GridRange> mergeAt(int row, int column) const;
 
-    void setBackgroundColour(GridRange range, uint32_t rgb);
-    uint32_t backgroundColour(int row, int column) const;
+    void setBackgroundColour(GridRange range, Colour colour);
+    Colour backgroundColour(int row, int column) const;
     void setFontHeight(GridRange range, int height);
     int fontHeight(int row, int column) const;
 
@@ -85,7 +87,7 @@ public:
 private:
     struct Cell {
         std::string text;
-        uint32_t background = kWhite;
+        Colour background = kWhite;
         int fontHeight = kDefaultFontHeight;
     };
 

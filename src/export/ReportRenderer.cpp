@@ -24,9 +24,9 @@ constexpr double kCellPadding = 3.0;
 constexpr double kGridLineWidth = 0.5;
 constexpr double kScreenMillimetresPerUnit = 25.4 / 96; // a table without width keeps screen size
 
-QColor colour(uint32_t rgb)
+QColor colour(Colour c)
 {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
+    return QColor(c.red, c.green, c.blue);
 }
 
 constexpr int kWrapFlags = Qt::TextWrapAnywhere; // prices and codes have no spaces to break at
@@ -273,7 +273,7 @@ void ReportRenderer::paintRow(QPainter& painter, int row, double left, double to
                 height += heights[k];
         }
         const QRectF cell(x, top, width, height);
-        const uint32_t background = m_grid.backgroundColour(row, c);
+        const Colour background = m_grid.backgroundColour(row, c);
         if (background != ReportGrid::kWhite)
             painter.fillRect(cell, colour(background));
 

@@ -4,7 +4,7 @@
 
 #include "AboutWindow.h"
 #include "BannerView.h"
-#include "MainWindowHooks.h"
+#include "MainWindow.h"
 #include "MakerSite.h"
 #include "SelectableMessage.h"
 #include "UpdateCheck.h"
@@ -31,6 +31,12 @@ OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
     , m_banner(m_settings.makerSite, m_pages, m_shell)
     , m_webPage(m_settings.webPagePluginPath)
 {
+}
+
+OnlineServices::~OnlineServices()
+{
+    for (const QMetaObject::Connection& connection : m_connections)
+        QObject::disconnect(connection);
 }
 
 void OnlineServices::openAbout(QWidget* parent)
@@ -71,12 +77,15 @@ void OnlineServices::bannerReleased()
     m_banner.bannerReleased();
 }
 
-void OnlineServices::installHooks(MainWindowHooks& hooks, std::function<QWidget*()> mainWindow,
-                                  std::function<QLabel*()> bannerPicture)
+void OnlineServices::connectTo(MainWindow& window)
 {
-    hooks.openAbout = [this, mainWindow] { openAbout(mainWindow()); };
-    hooks.noticePressed = [this, mainWindow] { openWebPage(mainWindow()); };
-    hooks.statusBarPressed = [this] { statusBarPressed(); };
-    hooks.bannerTimerFired = [this, bannerPicture] { loadBanner(bannerPicture()); };
-    hooks.bannerReleased = [this] { bannerReleased(); };
+    // The window's end drops these connections by itself; ours drops them in the destructor.
+    MainWindow* w = &window;
+    m_connections = {
+        QObject::connect(w, &MainWindow::aboutRequested, w, [this, w] { openAbout(w); }),
+        QObject::connect(w, &MainWindow::noticePressed, w, [this, w] { openWebPage(w); }),
+        QObject::connect(w, &MainWindow::statusBarPressed, w, [this] { statusBarPressed(); }),
+        QObject::connect(w, &MainWindow::bannerTimerFired, w, [this, w] { loadBanner(w->bannerPicture()); }),
+        QObject::connect(w, &MainWindow::bannerReleased, w, [this] { bannerReleased(); }),
+    };
 }

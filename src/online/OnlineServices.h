@@ -10,13 +10,15 @@
 #include "WebLinks.h"
 #include "WebPageLauncher.h"
 
-#include <functional>
+#include <QMetaObject>
+
 #include <string>
+#include <vector>
 
 class Dialogs;
+class MainWindow;
 class QLabel;
 class QWidget;
-struct MainWindowHooks;
 
 class OnlineServices {
 public:
@@ -30,6 +32,9 @@ public:
     static Settings defaultSettings();
 
     explicit OnlineServices(Dialogs& dialogs, Settings settings = defaultSettings());
+    ~OnlineServices();
+    OnlineServices(const OnlineServices&) = delete;
+    OnlineServices& operator=(const OnlineServices&) = delete;
 
     void openAbout(QWidget* parent);
     void openUpdate(QWidget* parent);
@@ -39,9 +44,8 @@ public:
     void bannerReleased();
     bool bannerLoading() const { return m_banner.loading(); }
 
-    // Fills the online hooks; the main window and its banner box are asked for when needed.
-    void installHooks(MainWindowHooks& hooks, std::function<QWidget*()> mainWindow,
-                      std::function<QLabel*()> bannerPicture);
+    // Answers the main window's about, notice, status bar and banner signals until either ends.
+    void connectTo(MainWindow& window);
 
 private:
     Dialogs& m_dialogs;
@@ -53,4 +57,5 @@ private:
     WebLinks m_links;
     Banner m_banner;
     WebPageLauncher m_webPage;
+    std::vector<QMetaObject::Connection> m_connections;
 };

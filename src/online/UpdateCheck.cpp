@@ -44,7 +44,6 @@ UpdateCheck::UpdateCheck(HttpClient& pages, HttpClient& downloads, Shell& shell,
     , m_dialogs(dialogs)
     , m_settings(std::move(settings))
     , m_text(gbk("\r\n 升级新版本可以给您带来更好的使用体验和更多功能使用：\r\n\r\n 正在连接互联网服务器，检查新版本中，请稍后..."))
-    , m_caption(gbk("下载更新"))
 {
 }
 
@@ -64,7 +63,7 @@ void UpdateCheck::runUpdateCheck()
     if (m_busy)
         return;
     begin();
-    setState(gbk("请稍后..."), false);
+    m_state = UpdateState::Checking;
     notify();
     m_pages.get(m_settings.makerSite + kProbePath, &m_receiver,
                 [this](const HttpResult& probe) { probeArrived(probe); });
@@ -75,7 +74,7 @@ void UpdateCheck::probeArrived(const HttpResult& probe)
     if (fetchedText(probe.body) != "123") {
         m_text = gbk("\r\n  连接服务器失败，请查件网络连接！");
         m_progress = 100;
-        setState(gbk("重试"), true);
+        m_state = UpdateState::CheckFailed;
         finish();
         notify();
         return;
@@ -90,11 +89,11 @@ void UpdateCheck::noticeArrived(const HttpResult& fetched)
     m_progress = 100;
     if (notice != "0") {
         m_text = notice;
-        setState(gbk("开始更新"), true);
+        m_state = UpdateState::UpdateOffered;
         m_manualDownloadVisible = true;
     } else {
         m_text = gbk("\r\n  当前版本为最新版本，无需更新；感谢您的关注！");
-        setState(gbk("暂无更新"), false);
+        m_state = UpdateState::UpToDate;
         m_manualDownloadVisible = false;
     }
     finish();
@@ -106,7 +105,7 @@ void UpdateCheck::downloadUpdate()
     if (m_busy)
         return;
     begin();
-    setState(gbk("下载中..."), false);
+    m_state = UpdateState::Downloading;
     m_progress = 55;
     notify();
     m_downloads.get(m_settings.makerSite + kInstallerPath, &m_receiver,
@@ -161,7 +160,7 @@ void UpdateCheck::installerChecked(int outcome)
 
 void UpdateCheck::actionClicked()
 {
-    if (m_caption == gbk("重试") || m_caption == gbk("暂无更新"))
+    if (m_state == UpdateState::CheckFailed || m_state == UpdateState::UpToDate)
         runUpdateCheck();
     else
         downloadUpdate();
@@ -186,10 +185,28 @@ void UpdateCheck::finish()
     m_dialogs.setWaitCursor(false);
 }
 
-void UpdateCheck::setState(const std::string& caption, bool enabled)
+std::string UpdateCheck::actionCaption(UpdateState state)
 {
-    m_caption = caption;
-    m_actionEnabled = enabled;
+    switch (state) {
+    case UpdateState::Opening:
+        return gbk("下载更新");
+    case UpdateState::Checking:
+        return gbk("请稍后...");
+    case UpdateState::CheckFailed:
+        return gbk("重试");
+    case UpdateState::UpdateOffered:
+        return gbk("开始更新");
+    case UpdateState::UpToDate:
+        return gbk("暂无更新");
+    case UpdateState::Downloading:
+        return gbk("下载中...");
+    }
+    return {};
+}
+
+bool UpdateCheck::actionEnabled(UpdateState state)
+{
+    return state == UpdateState::Opening || state == UpdateState::CheckFailed || state == UpdateState::UpdateOffered;
 }
 
 // Nothing was written or started; the button offers the download again and the manual
@@ -199,7 +216,7 @@ void UpdateCheck::failDownload(const std::string& reason)
     finish();
     m_text = reason;
     m_progress = 100;
-    setState(gbk("开始更新"), true);
+    m_state = UpdateState::UpdateOffered;
     m_manualDownloadVisible = true;
     notify();
 }

@@ -1,6 +1,5 @@
-// What UpdateWindow shows and does, without the widgets. The caption of the action button is
-// the state: "下载更新" at opening, "请稍后..." while checking, "重试" after a failed probe,
-// "开始更新" with an update offered, "暂无更新" with none, "下载中..." while downloading.
+// What UpdateWindow shows and does, without the widgets. The check is in one UpdateState at a
+// time; the action button's caption and whether it can be pressed follow from that state.
 // An installer runs only when it is non-empty and signed with the release key.
 // Fetches answer later; destroying the check ends whatever it was still waiting for.
 #pragma once
@@ -14,6 +13,15 @@
 #include <string>
 
 class Dialogs;
+
+enum class UpdateState {
+    Opening,       // "下载更新", before the check has started
+    Checking,      // "请稍后...", disabled
+    CheckFailed,   // "重试": the site did not answer the probe
+    UpdateOffered, // "开始更新", also after a failed download
+    UpToDate,      // "暂无更新", disabled
+    Downloading,   // "下载中...", disabled
+};
 
 class UpdateCheck {
 public:
@@ -32,8 +40,11 @@ public:
 
     // Texts are GBK.
     const std::string& text() const { return m_text; }
-    const std::string& actionCaption() const { return m_caption; }
-    bool actionEnabled() const { return m_actionEnabled; }
+    UpdateState state() const { return m_state; }
+    std::string actionCaption() const { return actionCaption(m_state); }
+    bool actionEnabled() const { return actionEnabled(m_state); }
+    static std::string actionCaption(UpdateState state);
+    static bool actionEnabled(UpdateState state);
     bool manualDownloadVisible() const { return m_manualDownloadVisible; }
     int progress() const { return m_progress; }
     bool closeRequested() const { return m_closeRequested; }
@@ -56,7 +67,6 @@ private:
     void installerChecked(int outcome);
     void begin();
     void finish();
-    void setState(const std::string& caption, bool enabled);
     void failDownload(const std::string& reason);
     void notify();
 
@@ -67,8 +77,7 @@ private:
     Settings m_settings;
 
     std::string m_text;
-    std::string m_caption;
-    bool m_actionEnabled = true;
+    UpdateState m_state = UpdateState::Opening;
     bool m_manualDownloadVisible = true;
     int m_progress = 0;
     bool m_closeRequested = false;

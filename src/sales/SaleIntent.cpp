@@ -7,6 +7,7 @@
 
 #include "Conversions.h"
 #include "FieldValue.h"
+#include "ProductField.h"
 #include "RecordStore.h"
 #include "SalesDayFile.h"
 
@@ -27,7 +28,6 @@ void (*reached)(int step) = nullptr;
 
 namespace {
 
-constexpr int StockField = 5;
 constexpr char Pending = 'P';
 constexpr char LineStored = 'L';
 constexpr char Writing = 'W';
@@ -321,7 +321,7 @@ int SettleInterruptedSales(RecordStore& store, const std::string& runDirectory)
             store.ReleaseCurrentRecord();
             continue;
         }
-        const double stock = ValueToReal(store.ReadField(StockField));
+        const double stock = ValueToReal(store.ReadField(fieldNumber(StockField)));
         bool settled = store.LastErrorCode() == 0;
         // Line stored and no write begun: the stock never took this sale, whatever other sales
         // changed it since. Write begun: the dead copy held the record from its read to its
@@ -330,8 +330,8 @@ int SettleInterruptedSales(RecordStore& store, const std::string& runDirectory)
         // settle first, e.g. the product editor, would be taken as written.)
         const bool apply = intent.state == LineStored || stock == intent.stockBefore;
         if (settled && apply) {
-            std::vector<FieldValue> values(StockField);
-            values[StockField - 1] = FieldValue::doubleValue(stock - double(intent.delta));
+            std::vector<FieldValue> values(fieldNumber(StockField));
+            values[StockField] = FieldValue::doubleValue(stock - double(intent.delta));
             settled = orphan.markWriting(stock) && store.ModifyRecord(values);
             if (settled) {
                 saleSteps::reach(saleSteps::SettleStockWritten);

@@ -124,23 +124,24 @@ void removeLeftovers(const std::string& directory)
 
 } // namespace
 
-std::string ClockText(const LocalDateTime& t, int kind)
+std::string ClockText(const LocalDateTime& t, ClockKind kind)
 {
     const std::string date = IntegerToText(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day);
     const std::string hourMinute = twoDigits(t.hour) + ":" + twoDigits(t.minute);
     switch (kind) {
-    case 1:
+    case ClockKind::Minute:
         return hourMinute;
-    case 2:
+    case ClockKind::Date:
         return date;
-    case 3:
+    case ClockKind::DateAndSecond:
         return date + " " + hourMinute + ":" + twoDigits(t.second);
-    default:
-        return date + " " + hourMinute;
+    case ClockKind::DateAndMinute:
+        break;
     }
+    return date + " " + hourMinute;
 }
 
-std::string ClockText(const Clock& clock, int kind)
+std::string ClockText(const Clock& clock, ClockKind kind)
 {
     return ClockText(clock.now(), kind);
 }
@@ -163,7 +164,7 @@ SalesDayFile::SalesDayFile(std::string runDirectory, const Clock& clock, DayFile
 
 std::string SalesDayFile::DayFileName() const
 {
-    return ClockText(clock_, 2) + ".jl";
+    return ClockText(clock_, ClockKind::Date) + ".jl";
 }
 
 bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::string& product,

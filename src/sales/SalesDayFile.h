@@ -15,9 +15,16 @@ class SaleIntent;
 
 inline constexpr std::string_view FieldMark = "qwerdesfd"; // ends every field of a sales line
 
-// kind 0: 2016-05-01 09:07, 1: 09:07, 2: 2016-05-01, 3: 2016-05-01 09:07:03; others as 0.
-std::string ClockText(const LocalDateTime& time, int kind);
-std::string ClockText(const Clock& clock, int kind);
+// The layouts of ClockText. A value outside the four reads as DateAndMinute.
+enum class ClockKind : int {
+    DateAndMinute = 0, // 2016-05-01 09:07
+    Minute = 1,        // 09:07
+    Date = 2,          // 2016-05-01
+    DateAndSecond = 3, // 2016-05-01 09:07:03
+};
+
+std::string ClockText(const LocalDateTime& time, ClockKind kind);
+std::string ClockText(const Clock& clock, ClockKind kind);
 
 // The system calls an append goes through, so a test can make one of them fail (EIO, ENOSPC).
 struct DayFileIo {

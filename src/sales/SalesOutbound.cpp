@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ErrorCodes.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "ProductListAccess.h"
 #include "RecordStore.h"
 #include "SaleIntent.h"
@@ -15,15 +16,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-constexpr int NameColumn = 0;
-constexpr int ItemNumberColumn = 1;
-constexpr int PriceColumn = 2;
-constexpr int StockColumn = 4;
-constexpr int StockField = 5;
-
-} // namespace
 
 SalesOutbound::SalesOutbound(RecordStore& store, ProductListAccess& list, SalesDayFile& dayFile, Dialogs& dialogs)
     : store_(store), list_(list), dayFile_(dayFile), dialogs_(dialogs),
@@ -35,10 +27,10 @@ void SalesOutbound::PrefillSale()
 {
     rememberedRow_ = list_.selectedRow();
     rememberedBookmark_ = list_.rowBookmark(rememberedRow_);
-    product_ = list_.cellText(rememberedRow_, NameColumn) + gbk(" - ") + list_.cellText(rememberedRow_, ItemNumberColumn);
-    setPriceText(list_.cellText(rememberedRow_, PriceColumn));
+    product_ = list_.cellText(rememberedRow_, listColumn(NameField)) + gbk(" - ") + list_.cellText(rememberedRow_, listColumn(ItemNumberField));
+    setPriceText(list_.cellText(rememberedRow_, listColumn(UnitPriceField)));
     // The list's price text already is the amount of the default quantity 1, unit included.
-    amount_ = list_.cellText(rememberedRow_, PriceColumn);
+    amount_ = list_.cellText(rememberedRow_, listColumn(UnitPriceField));
 }
 
 void SalesOutbound::ComputeAmount()
@@ -48,7 +40,7 @@ void SalesOutbound::ComputeAmount()
 
 void SalesOutbound::CheckQuantity()
 {
-    const int32_t stock = TextToInteger(list_.cellText(list_.selectedRow(), StockColumn));
+    const int32_t stock = TextToInteger(list_.cellText(list_.selectedRow(), listColumn(StockField)));
     quantityBackground_ = TextToInteger(quantity_) > stock ? WarningColour : NormalColour;
 }
 
@@ -123,7 +115,7 @@ bool SalesOutbound::ConfirmSale()
             store_.ReleaseCurrentRecord();
             continue;
         }
-        stock = ValueToReal(store_.ReadField(StockField));
+        stock = ValueToReal(store_.ReadField(fieldNumber(StockField)));
         // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
         if (store_.LastErrorCode() != 0)
             store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read set it
@@ -140,8 +132,8 @@ bool SalesOutbound::ConfirmSale()
         return false;
     }
 
-    std::vector<FieldValue> values(StockField);
-    values[StockField - 1] = FieldValue::doubleValue(stock - double(delta));
+    std::vector<FieldValue> values(fieldNumber(StockField));
+    values[StockField] = FieldValue::doubleValue(stock - double(delta));
     bool written = intent.markWriting();
     if (written) {
         saleSteps::reach(saleSteps::WriteMarked);

@@ -4,6 +4,8 @@
 // All texts are GBK.
 #pragma once
 
+#include "Colour.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,9 +16,9 @@ class SalesDayFile;
 
 class SalesOutbound {
 public:
-    // Background colours of QuantityBox as 0x00BBGGRR values.
-    static constexpr uint32_t WarningColour = 255;      // red: more than the shown stock
-    static constexpr uint32_t NormalColour = 16777215;  // white
+    // Background colours of QuantityBox.
+    static constexpr Colour WarningColour{255, 0, 0};  // red: more than the shown stock
+    static constexpr Colour NormalColour = kWhiteColour;
 
     SalesOutbound(RecordStore& store, ProductListAccess& list, SalesDayFile& dayFile, Dialogs& dialogs);
 
@@ -45,7 +47,7 @@ public:
     const std::string& priceText() const { return price_; }
     const std::string& quantityText() const { return quantity_; }
     const std::string& amountText() const { return amount_; }
-    uint32_t quantityBackground() const { return quantityBackground_; }
+    Colour quantityBackground() const { return quantityBackground_; }
     int rememberedRow() const { return rememberedRow_; }
 
 private:
@@ -59,7 +61,7 @@ private:
     std::string price_;
     std::string quantity_;
     std::string amount_;
-    uint32_t quantityBackground_ = NormalColour;
+    Colour quantityBackground_ = NormalColour;
     int rememberedRow_ = -1;
     int32_t rememberedBookmark_ = 0; // the product of the remembered row, found again after a reload
 };

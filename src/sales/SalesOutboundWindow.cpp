@@ -22,9 +22,9 @@ namespace {
 constexpr int ClientWidth = 357;
 constexpr int ClientHeight = 280;
 
-QColor fromColourRef(uint32_t bgr)
+QColor toQColor(Colour c)
 {
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    return QColor(c.red, c.green, c.blue);
 }
 
 // Typed characters outside `allowed` are dropped; control keys and pasting pass.
@@ -206,7 +206,7 @@ void SalesOutboundWindow::refresh()
     show(quantityBox_, sale_.quantityText());
     show(amountBox_, sale_.amountText());
     QPalette palette = quantityBox_->palette();
-    palette.setColor(QPalette::Base, fromColourRef(sale_.quantityBackground()));
+    palette.setColor(QPalette::Base, toQColor(sale_.quantityBackground()));
     quantityBox_->setPalette(palette);
     refreshing_ = false;
 }

@@ -39,17 +39,20 @@ struct Window {
     void create()
     {
         window = std::make_unique<MainWindow>(runDirectory, store, dialogs);
-        MainWindowHooks& hooks = window->hooks();
-        auto count = [this](const char* name) { return [this, name] { ++handedOver[name]; }; };
-        hooks.openSalesOutbound = count("sales");
-        hooks.openSalesRecords = count("records");
-        hooks.openProductEditor = [this](const std::string& caption) { editorCaptions.push_back(caption); };
-        hooks.openExport = count("export");
-        hooks.printReport = count("print");
-        hooks.openAbout = count("about");
-        hooks.noticePressed = count("notice");
-        hooks.statusBarPressed = count("status");
-        hooks.bannerReleased = count("banner");
+        MainWindow* w = window.get();
+        auto count = [this, w](auto signal, const char* name) {
+            QObject::connect(w, signal, w, [this, name] { ++handedOver[name]; });
+        };
+        count(&MainWindow::saleRequested, "sales");
+        count(&MainWindow::salesRecordsRequested, "records");
+        QObject::connect(w, &MainWindow::productEditorRequested, w,
+                         [this](EditorMode mode) { editorCaptions.push_back(editorCaption(mode)); });
+        count(&MainWindow::exportRequested, "export");
+        count(&MainWindow::printRequested, "print");
+        count(&MainWindow::aboutRequested, "about");
+        count(&MainWindow::noticePressed, "notice");
+        count(&MainWindow::statusBarPressed, "status");
+        count(&MainWindow::bannerReleased, "banner");
     }
     bool start()
     {

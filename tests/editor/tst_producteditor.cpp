@@ -5,15 +5,15 @@
 #include <QStringList>
 #include <QTest>
 
+Q_DECLARE_METATYPE(EditorMode)
+
 namespace {
 
-const QString NewCaption = QStringLiteral("新建商品");
-const QString ModifyCaption = QStringLiteral("修改商品信息");
 
 EditorInput input(const QStringList& boxes)
 {
     EditorInput result;
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         result[i] = fromQString(boxes.value(i));
     return result;
 }
@@ -34,7 +34,7 @@ bool storeRaw(SeedTable& t, const QByteArray& name, float price, const QByteArra
 EditorInput untouched(const EditorTexts& texts)
 {
     EditorInput in;
-    for (std::size_t i = 0; i < EditorBoxCount; ++i)
+    for (std::size_t i = 0; i < ProductFieldCount; ++i)
         in[i] = texts[i];
     return in;
 }
@@ -104,7 +104,7 @@ void TestProductEditor::newProductDuplicateKey()
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
 
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(editor.prefill());
     t.list.setEditorOpen(true);
     const auto outcome = editor.save(input(product(name, itemNumber)), false);
@@ -168,7 +168,7 @@ void TestProductEditor::emptyBoxesInOrder()
     QFETCH(QString, message);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     const auto outcome = editor.save(input(boxes), false);
 
@@ -191,7 +191,7 @@ void TestProductEditor::unwritableBoxIsRefused_data()
     QTest::addColumn<QString>("message");
 
     const char* captions[] = {"商品名称", "商品货号", "商品单价", "商品单位", "商品数量", "商品备注"};
-    for (int box = 0; box < int(EditorBoxCount); ++box)
+    for (int box = 0; box < int(ProductFieldCount); ++box)
         QTest::newRow(captions[box]) << box << QString::fromUtf8(captions[box]) + QStringLiteral("含有无法保存的字符！");
 }
 
@@ -202,7 +202,7 @@ void TestProductEditor::unwritableBoxIsRefused()
     SeedTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     EditorInput in = input(product(QStringLiteral("新品"), QStringLiteral("N1")));
     in[box] = std::nullopt;
@@ -216,7 +216,7 @@ void TestProductEditor::newProductTrimsKeyOnly()
 {
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     const QStringList boxes = {QStringLiteral(" 　新 品 "), QStringLiteral("  N1　"), QStringLiteral(" 2"),
                                QStringLiteral(" 件 "), QStringLiteral(" 3"), QStringLiteral(" 备注 ")};
@@ -236,30 +236,30 @@ void TestProductEditor::valuesAsTheFieldsHoldThem_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("stored"); // GBK bytes as the field reads back
 
-    QTest::newRow("stock 12") << int(StockBox) << QStringLiteral("12") << QByteArray("12");
-    QTest::newRow("stock 7.9 truncated") << int(StockBox) << QStringLiteral("7.9") << QByteArray("7");
-    QTest::newRow("stock -7.9 toward zero") << int(StockBox) << QStringLiteral("-7.9") << QByteArray("-7");
-    QTest::newRow("stock without number") << int(StockBox) << QStringLiteral("-") << QByteArray("0");
-    QTest::newRow("price to single precision") << int(UnitPriceBox) << QStringLiteral("12.345678")
+    QTest::newRow("stock 12") << int(StockField) << QStringLiteral("12") << QByteArray("12");
+    QTest::newRow("stock 7.9 truncated") << int(StockField) << QStringLiteral("7.9") << QByteArray("7");
+    QTest::newRow("stock -7.9 toward zero") << int(StockField) << QStringLiteral("-7.9") << QByteArray("-7");
+    QTest::newRow("stock without number") << int(StockField) << QStringLiteral("-") << QByteArray("0");
+    QTest::newRow("price to single precision") << int(UnitPriceField) << QStringLiteral("12.345678")
                                                << QByteArray("12.3457");
-    QTest::newRow("price 19.9") << int(UnitPriceBox) << QStringLiteral("19.9") << QByteArray("19.9");
-    QTest::newRow("name of 24 bytes") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX")
+    QTest::newRow("price 19.9") << int(UnitPriceField) << QStringLiteral("19.9") << QByteArray("19.9");
+    QTest::newRow("name of 24 bytes") << int(NameField) << QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWX")
                                       << QByteArray("ABCDEFGHIJKLMNOPQRST");
-    QTest::newRow("chinese name of 24 bytes") << int(NameBox) << QStringLiteral("一二三四五六七八九十甲乙")
+    QTest::newRow("chinese name of 24 bytes") << int(NameField) << QStringLiteral("一二三四五六七八九十甲乙")
                                               << gbkBytes(QStringLiteral("一二三四五六七八九十"));
-    QTest::newRow("name of 20 bytes kept whole") << int(NameBox) << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
+    QTest::newRow("name of 20 bytes kept whole") << int(NameField) << QStringLiteral("ABCDEFGHIJKLMNOPQRST")
                                                  << QByteArray("ABCDEFGHIJKLMNOPQRST");
-    QTest::newRow("remarks of 21 bytes") << int(RemarksBox) << QStringLiteral("123456789012345678901")
+    QTest::newRow("remarks of 21 bytes") << int(RemarksField) << QStringLiteral("123456789012345678901")
                                          << QByteArray("12345678901234567890");
     // Cut to the whole characters that fit, never in the middle of one.
-    QTest::newRow("name of 21 bytes") << int(NameBox) << LongName << gbkBytes(QStringLiteral("A长名称商品测试一二"));
-    QTest::newRow("name trimmed, then cut") << int(NameBox) << QStringLiteral("　") + LongName
+    QTest::newRow("name of 21 bytes") << int(NameField) << LongName << gbkBytes(QStringLiteral("A长名称商品测试一二"));
+    QTest::newRow("name trimmed, then cut") << int(NameField) << QStringLiteral("　") + LongName
                                             << gbkBytes(QStringLiteral("A长名称商品测试一二"));
-    QTest::newRow("item number of 21 bytes") << int(ItemNumberBox) << QStringLiteral("K一二三四五六七八九十")
+    QTest::newRow("item number of 21 bytes") << int(ItemNumberField) << QStringLiteral("K一二三四五六七八九十")
                                              << gbkBytes(QStringLiteral("K一二三四五六七八九"));
-    QTest::newRow("unit of 21 bytes") << int(UnitBox) << QStringLiteral("1个个个个个个个个个个")
+    QTest::newRow("unit of 21 bytes") << int(UnitField) << QStringLiteral("1个个个个个个个个个个")
                                       << gbkBytes(QStringLiteral("1个个个个个个个个个"));
-    QTest::newRow("remarks of 22 bytes") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲乙")
+    QTest::newRow("remarks of 22 bytes") << int(RemarksField) << QStringLiteral("1二三四五六七八九十甲乙")
                                          << gbkBytes(QStringLiteral("1二三四五六七八九十"));
 }
 
@@ -270,7 +270,7 @@ void TestProductEditor::valuesAsTheFieldsHoldThem()
     QFETCH(QByteArray, stored);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     QStringList boxes = product(QStringLiteral("新品"), QStringLiteral("N1"));
     boxes[box] = typed;
@@ -298,7 +298,7 @@ void TestProductEditor::duplicateCheckSeesTheCutText()
     QFETCH(bool, refused);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     QCOMPARE(editor.save(input(product(first, QStringLiteral("N1"))), true), ProductEditor::SaveOutcome::SavedKeepOpen);
     const auto outcome = editor.save(input(product(second, QStringLiteral("N1"))), true);
@@ -336,10 +336,10 @@ void TestProductEditor::untouchedSaveLeavesFileUnchanged()
     QVERIFY(t.open());
     QVERIFY(storeRaw(t, name, price, remarks));
     const QByteArray before = t.fileBytes();
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
-    QCOMPARE(QByteArray::fromStdString((*prefilled)[NameBox]), name.left(20));
+    QCOMPARE(QByteArray::fromStdString((*prefilled)[NameField]), name.left(20));
 
     QCOMPARE(editor.save(untouched(*prefilled), false), ProductEditor::SaveOutcome::SavedClose);
 
@@ -353,12 +353,12 @@ void TestProductEditor::modifyWritesOnlyTheChangedBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("stored"); // the field read back
 
-    QTest::newRow("stock") << int(StockBox) << QStringLiteral("7") << QByteArray("7");
-    QTest::newRow("price") << int(UnitPriceBox) << QStringLiteral("2.5") << QByteArray("2.5");
-    QTest::newRow("unit") << int(UnitBox) << QStringLiteral("件") << gbkBytes(QStringLiteral("件"));
-    QTest::newRow("long name cut whole") << int(NameBox) << QStringLiteral(" ") + LongName
+    QTest::newRow("stock") << int(StockField) << QStringLiteral("7") << QByteArray("7");
+    QTest::newRow("price") << int(UnitPriceField) << QStringLiteral("2.5") << QByteArray("2.5");
+    QTest::newRow("unit") << int(UnitField) << QStringLiteral("件") << gbkBytes(QStringLiteral("件"));
+    QTest::newRow("long name cut whole") << int(NameField) << QStringLiteral(" ") + LongName
                                          << gbkBytes(QStringLiteral(" A长名称商品测试一二"));
-    QTest::newRow("long remarks cut whole") << int(RemarksBox) << QStringLiteral("1二三四五六七八九十甲")
+    QTest::newRow("long remarks cut whole") << int(RemarksField) << QStringLiteral("1二三四五六七八九十甲")
                                             << gbkBytes(QStringLiteral("1二三四五六七八九十"));
 }
 
@@ -372,7 +372,7 @@ void TestProductEditor::modifyWritesOnlyTheChangedBox()
     // A name the table cut and a price with more digits than the box shows stay as they are.
     QVERIFY(storeRaw(t, gbkBytes(LongName), 1.234567f, QByteArray("x\x80")));
     const QByteArray before = t.fileBytes();
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
 
@@ -411,14 +411,14 @@ void TestProductEditor::selectionAfterModifyFollowsTheRecord()
         t.list.narrowTo({18});
     else
         t.list.selectRow(2);
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
     t.list.setEditorOpen(true);
 
     if (saved) {
         EditorInput in = untouched(*prefilled);
-        in[StockBox] = std::string("5");
+        in[StockField] = std::string("5");
         QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
     }
     if (removed) {
@@ -442,7 +442,7 @@ void TestProductEditor::unopenedTableIsReportedAsAtStart()
     FakeProductList list(store);
     FakeDialogs dialogs;
     list.openFailure = gbk("指定文件未找到");
-    ProductEditor editor(store, list, dialogs, *fromQString(NewCaption));
+    ProductEditor editor(store, list, dialogs, EditorMode::NewMode);
 
     QCOMPARE(editor.save(input(product(QStringLiteral("新品"), QStringLiteral("N1"))), false),
              ProductEditor::SaveOutcome::Failed);
@@ -455,7 +455,7 @@ void TestProductEditor::keepOpenSavesOnceThenRefusesRepeat()
 {
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
     const EditorInput in = input(product(QStringLiteral("测试商品"), QStringLiteral("K005")));
 
     QCOMPARE(editor.save(in, true), ProductEditor::SaveOutcome::SavedKeepOpen);
@@ -467,21 +467,21 @@ void TestProductEditor::keepOpenSavesOnceThenRefusesRepeat()
 
 void TestProductEditor::closingWithoutSave_data()
 {
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<EditorMode>("mode");
     QTest::addColumn<int>("expectedRow");
 
-    QTest::newRow("new selects last row") << NewCaption << 3;
-    QTest::newRow("modify keeps its row") << ModifyCaption << 1;
+    QTest::newRow("new selects last row") << EditorMode::NewMode << 3;
+    QTest::newRow("modify keeps its row") << EditorMode::ModifyMode << 1;
 }
 
 void TestProductEditor::closingWithoutSave()
 {
-    QFETCH(QString, caption);
+    QFETCH(EditorMode, mode);
     QFETCH(int, expectedRow);
     SeedTable t;
     QVERIFY(t.open());
     t.list.selectRow(1);
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(caption));
+    ProductEditor editor(t.store, t.list, t.dialogs, mode);
     QVERIFY(editor.prefill());
     t.list.selected = -1; // whatever happened to the selection meanwhile
 
@@ -513,12 +513,12 @@ void TestProductEditor::modifyPrefillsFromSelectedRecord()
     t.list.selectRow(row);
     t.store.GoToRecord(2); // the current record must not matter
 
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QCOMPARE(editor.mode(), EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
 
     QVERIFY(prefilled);
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         QCOMPARE(toQString((*prefilled)[i]), texts[i]);
     QVERIFY(t.dialogs.boxes.empty());
 }
@@ -545,7 +545,7 @@ void TestProductEditor::modifyDuplicateSkipsOwnRecord()
     QVERIFY(t.open());
     t.list.selectRow(1); // K002, bookmark 17
     const QByteArray before = t.fileBytes();
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QVERIFY(editor.prefill());
     t.list.setEditorOpen(true);
 
@@ -577,7 +577,7 @@ void TestProductEditor::modifyStoresNameAsTyped()
     SeedTable t;
     QVERIFY(t.open());
     t.list.selectRow(0);
-    ProductEditor modify(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor modify(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QVERIFY(modify.prefill());
     QCOMPARE(modify.save(input(product(QStringLiteral(" 测试商品 "), QStringLiteral("K001 "))), false),
              ProductEditor::SaveOutcome::SavedClose);
@@ -585,7 +585,7 @@ void TestProductEditor::modifyStoresNameAsTyped()
     QCOMPARE(t.field(1, 2), gbkBytes(QStringLiteral("K001 ")));
 
     // The stored blanks now take part in the comparison, so the trimmed key no longer repeats it.
-    ProductEditor create(t.store, t.list, t.dialogs, *fromQString(NewCaption));
+    ProductEditor create(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QCOMPARE(create.save(input(product(QStringLiteral("测试商品"), QStringLiteral("K001"))), false),
              ProductEditor::SaveOutcome::SavedClose);
     QCOMPARE(t.store.RecordCount(), 5);
@@ -598,7 +598,7 @@ void TestProductEditor::modifyWithoutSelectedRow()
     t.list.selected = -1;
     t.store.GoToRecord(3);
     const QByteArray before = t.fileBytes();
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
 
     QVERIFY(!editor.prefill());
     QCOMPARE(t.lastBox(), QStringLiteral("请先选择要修改的商品！"));
@@ -618,7 +618,7 @@ void TestProductEditor::modifyRecordGoneBeforeOpen()
     QVERIFY(t.open());
     t.list.selectRow(3); // bookmark 19, about to be removed behind the list's back
     QVERIFY(t.store.GoToBookmark(19) && t.store.DeleteRecord() && t.store.PurgeDeleted());
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
 
     QVERIFY(!editor.prefill());
     QCOMPARE(t.lastBox(), QStringLiteral("该商品已不存在，请刷新后重试！"));
@@ -629,14 +629,14 @@ void TestProductEditor::modifyRecordGoneBeforeSave()
     SeedTable t;
     QVERIFY(t.open());
     t.list.selectRow(1);
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(ModifyCaption));
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
     QVERIFY(t.store.GoToBookmark(17) && t.store.DeleteRecord() && t.store.PurgeDeleted());
     const QByteArray before = t.fileBytes();
 
     EditorInput in;
-    for (int i = 0; i < int(EditorBoxCount); ++i)
+    for (int i = 0; i < int(ProductFieldCount); ++i)
         in[i] = (*prefilled)[i];
     QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::Refused);
 
@@ -646,23 +646,23 @@ void TestProductEditor::modifyRecordGoneBeforeSave()
 
 void TestProductEditor::failedWriteShowsStoreError_data()
 {
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<EditorMode>("mode");
     QTest::addColumn<qint64>("truncateTo");
 
     // A header cut short: the record count cannot be read, so nothing can be appended.
-    QTest::newRow("new, header cut") << NewCaption << qint64(10);
+    QTest::newRow("new, header cut") << EditorMode::NewMode << qint64(10);
     // The last slot keeps only its id: the record is found but cannot be rewritten.
-    QTest::newRow("modify, slot cut") << ModifyCaption << qint64(548 + 3 * 92 + 4);
+    QTest::newRow("modify, slot cut") << EditorMode::ModifyMode << qint64(548 + 3 * 92 + 4);
 }
 
 void TestProductEditor::failedWriteShowsStoreError()
 {
-    QFETCH(QString, caption);
+    QFETCH(EditorMode, mode);
     QFETCH(qint64, truncateTo);
     SeedTable t;
     QVERIFY(t.open());
     t.list.selectRow(3);
-    ProductEditor editor(t.store, t.list, t.dialogs, *fromQString(caption));
+    ProductEditor editor(t.store, t.list, t.dialogs, mode);
     const auto prefilled = editor.prefill();
     QVERIFY(prefilled);
     QVERIFY(QFile::resize(t.path, truncateTo));

@@ -24,8 +24,6 @@
 
 namespace {
 
-const std::string NewCaption = gbk("新建商品");
-const std::string ModifyCaption = gbk("修改商品信息");
 
 QLineEdit* boxOf(QWidget* window, const char* name)
 {
@@ -106,7 +104,7 @@ private:
     bool lowered_ = false;
 };
 
-// The main window over a run directory, its editor hook wired as the program wires it.
+// The main window over a run directory, its editor request wired as the program wires it.
 struct Shop {
     QTemporaryDir dir;
     std::string tablePath = productTablePath(dir.path().toStdString());
@@ -117,9 +115,9 @@ struct Shop {
     bool start()
     {
         window = std::make_unique<MainWindow>(dir.path().toStdString(), store, dialogs);
-        window->hooks().openProductEditor = [this](const std::string& caption) {
-            ProductEditorWindow::openModal(store, window->productList(), dialogs, caption, window.get());
-        };
+        QObject::connect(window.get(), &MainWindow::productEditorRequested, window.get(), [this](EditorMode mode) {
+            ProductEditorWindow::openModal(store, window->productList(), dialogs, mode, window.get());
+        });
         window->show();
         return QTest::qWaitForWindowActive(window.get());
     }
@@ -183,7 +181,7 @@ void TestProductEditorWindow::layout()
     QFETCH(QString, accessibleName);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     QCOMPARE(window.windowTitle(), QStringLiteral("新建商品"));
     QCOMPARE(window.size(), QSize(380, 250));
@@ -219,7 +217,7 @@ void TestProductEditorWindow::numericBoxesFilterTypedKeys()
     QFETCH(QString, shown);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
     typeInto(&window, box.toLatin1().constData(), typed);
     QCOMPARE(boxOf(&window, box.toLatin1().constData())->text(), shown);
@@ -247,7 +245,7 @@ void TestProductEditorWindow::priceBoxRewrittenWhenLeft()
     QFETCH(QString, shown);
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
 
     typeInto(&window, "UnitPriceBox", typed);
@@ -284,7 +282,7 @@ void TestProductEditorWindow::newProductThroughModalWindow()
     });
     guard.start(10000);
 
-    ProductEditorWindow::openModal(t.store, t.list, t.dialogs, NewCaption, nullptr);
+    ProductEditorWindow::openModal(t.store, t.list, t.dialogs, EditorMode::NewMode, nullptr);
 
     QVERIFY(driven);
     QVERIFY(guard.isActive());
@@ -306,7 +304,7 @@ void TestProductEditorWindow::pastedStockIsStoredWhole()
 {
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
     typeInto(&window, "NameBox", QStringLiteral("新品"));
     typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
@@ -329,7 +327,7 @@ void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
 {
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
     typeInto(&window, "NameBox", QStringLiteral("新品"));
     typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
@@ -351,7 +349,7 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
 {
     SeedTable t;
     QVERIFY(t.open());
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
     typeInto(&window, "NameBox", QStringLiteral("测试商品"));
     typeInto(&window, "ItemNumberBox", QStringLiteral("K005"));
@@ -384,7 +382,7 @@ void TestProductEditorWindow::modifyPrefillsAndRestoresRow()
     SeedTable t;
     QVERIFY(t.open());
     t.list.selectRow(2);
-    ProductEditorWindow window(t.store, t.list, t.dialogs, ModifyCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QVERIFY(window.hasProduct());
     QVERIFY(showActive(&window));
 
@@ -413,7 +411,7 @@ void TestProductEditorWindow::modifyUntouchedZeroPriceSaves()
     QVERIFY(t.store.ModifyRecord({FieldValue::absent(), FieldValue::absent(), FieldValue::doubleValue(0)}));
     t.list.reload();
     t.list.selectRow(0);
-    ProductEditorWindow window(t.store, t.list, t.dialogs, ModifyCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QVERIFY(showActive(&window));
     QCOMPARE(boxOf(&window, "UnitPriceBox")->text(), QStringLiteral("0"));
 
@@ -432,7 +430,7 @@ void TestProductEditorWindow::unwritableCharacterIsRefused()
     SeedTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
-    ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
     boxOf(&window, "NameBox")->setText(QStringLiteral("新品😀"));
     typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
@@ -461,7 +459,7 @@ void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
     });
     guard.start(10000);
 
-    ProductEditorWindow::openModal(t.store, t.list, t.dialogs, ModifyCaption, nullptr);
+    ProductEditorWindow::openModal(t.store, t.list, t.dialogs, EditorMode::ModifyMode, nullptr);
 
     QVERIFY(guard.isActive()); // returned without waiting for the user
     QCOMPARE(t.dialogs.boxes.size(), size_t(1));
@@ -493,7 +491,7 @@ void TestProductEditorWindow::untouchedBoxesSaveAsStored()
     QVERIFY(t.open());
     QVERIFY(t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price)}));
     const QByteArray before = t.fileBytes();
-    ProductEditorWindow window(t.store, t.list, t.dialogs, ModifyCaption);
+    ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
     QVERIFY(showActive(&window));
 
     // Through the price box and out again, as tabbing through the form does.

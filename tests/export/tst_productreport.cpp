@@ -52,7 +52,7 @@ void TestProductReport::sampleProducts()
     for (int r = 0; r < 6; ++r) {
         QCOMPARE(grid.rowHeight(r), 24);
         for (int c = 0; c < 6; ++c) {
-            QCOMPARE(grid.backgroundColour(r, c), r == 5 ? 0xF0F0F0u : ReportGrid::kWhite);
+            QCOMPARE(grid.backgroundColour(r, c), (r == 5 ? Colour{0xF0, 0xF0, 0xF0} : ReportGrid::kWhite));
             if (r > 0)
                 QCOMPARE(grid.fontHeight(r, c), 14);
         }
@@ -112,7 +112,7 @@ void TestProductReport::narrowListKeepsSummaryInside()
     QCOMPARE(grid.columnWidth(0), 125);
     QCOMPARE(grid.merges(), (std::vector<GridRange>{GridRange{2, 0, 2, 3}}));
     QCOMPARE(grid.cellText(2, 0), gbk("报表商品共计：  1  种 ，总计：  0  件"));
-    QCOMPARE(grid.backgroundColour(2, 3), 0xF0F0F0u);
+    QCOMPARE(grid.backgroundColour(2, 3), (Colour{0xF0, 0xF0, 0xF0}));
 }
 
 // A shorter report followed by a longer one: the old summary row must not stay merged or shaded.

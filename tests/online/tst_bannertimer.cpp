@@ -38,14 +38,14 @@ private slots:
         MainWindow window(runDirectory.path().toStdString(), store, dialogs);
         OnlineServices online(dialogs, {server.base().toStdString(), runDirectory.path().toStdString(), "",
                                         QString()});
-        online.installHooks(window.hooks(), [&] { return &window; }, [&] { return window.bannerPicture(); });
+        online.connectTo(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         for (const char* library : {"libcurl", "libsodium", "libssl", "libgnutls", "orvanto_webpage"})
             QVERIFY2(!mapped(library), library);
 
-        window.hooks().bannerTimerFired();
+        emit window.bannerTimerFired();
         QTRY_COMPARE(server.timesRequested("/soft\\vornexa11\\guanggaokaiguan.txt"), 1);
         QVERIFY(mapped("libcurl"));
     }
@@ -72,10 +72,9 @@ private slots:
         OnlineServices online(dialogs, {reachable ? server.base().toStdString()
                                                   : LocalHttpServer::unreachableBase().toStdString(),
                                         runDirectory.path().toStdString(), "", QString()});
-        online.installHooks(window.hooks(), [&] { return &window; }, [&] { return window.bannerPicture(); });
+        online.connectTo(window);
         int fired = 0;
-        const auto load = window.hooks().bannerTimerFired;
-        window.hooks().bannerTimerFired = [&] { ++fired; load(); };
+        QObject::connect(&window, &MainWindow::bannerTimerFired, [&] { ++fired; });
         auto* timer = window.findChild<QTimer*>("BannerTimer");
         QVERIFY(timer && timer->isActive());
         window.show();
@@ -101,13 +100,13 @@ private slots:
         auto online = std::make_unique<OnlineServices>(
             dialogs, OnlineServices::Settings{server.base().toStdString(), runDirectory.path().toStdString(), "",
                                               QString()});
-        online->installHooks(window.hooks(), [&] { return &window; }, [&] { return window.bannerPicture(); });
+        online->connectTo(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* search = window.findChild<QLineEdit*>("SearchBox");
         QVERIFY(search);
 
-        window.hooks().bannerTimerFired();
+        emit window.bannerTimerFired();
         int ticks = 0;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });

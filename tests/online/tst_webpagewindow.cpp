@@ -2,8 +2,9 @@
 // local site: its caption follows the page title and ignores an empty one.
 #include "FakeDialogs.h"
 #include "LocalHttpServer.h"
-#include "MainWindowHooks.h"
+#include "MainWindow.h"
 #include "OnlineServices.h"
+#include "RecordStore.h"
 #include "WebPageLauncher.h"
 #include "WebPageWindowFactory.h"
 
@@ -13,7 +14,9 @@
 #include <QOpenGLContext>
 #include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -117,8 +120,8 @@ private slots:
         QVERIFY(launcher.window());
     }
 
-    // The main window's hooks as the program fills them, against a local site.
-    void hooksReachTheWindowAndTheBanner()
+    // The main window's signals as the program connects them, against a local site.
+    void signalsReachTheWindowAndTheBanner()
     {
         LocalHttpServer server;
         server.serve("/huandengpian/putong/", page("推荐"));
@@ -130,23 +133,22 @@ private slots:
         FakeDialogs dialogs;
         OnlineServices online(dialogs, {server.base().toStdString(), QDir::tempPath().toStdString(), "",
                                         QStringLiteral(ORVANTO_WEBPAGE_PLUGIN)});
-        QWidget mainWindow;
-        auto* bannerPicture = new QLabel(&mainWindow);
-        bannerPicture->setGeometry(665, 1, 350, 50);
-        bannerPicture->hide();
+        QTemporaryDir runDirectory;
+        RecordStore store;
+        MainWindow mainWindow(runDirectory.path().toStdString(), store, dialogs);
+        QLabel* bannerPicture = mainWindow.bannerPicture();
+        mainWindow.findChild<QTimer*>(QStringLiteral("BannerTimer"))->stop(); // the banner loads once, below
         mainWindow.show();
-        MainWindowHooks hooks;
-        online.installHooks(hooks, [&] { return &mainWindow; }, [&] { return bannerPicture; });
-        QVERIFY(hooks.openAbout && hooks.noticePressed && hooks.statusBarPressed && hooks.bannerReleased);
+        online.connectTo(mainWindow);
 
-        hooks.bannerTimerFired();
+        emit mainWindow.bannerTimerFired();
         QTRY_VERIFY(!online.bannerLoading());
         QVERIFY(bannerPicture->isVisible());
         QVERIFY(bannerPicture->movie());
         QCOMPARE(server.timesRequested("/tongji/soft/vornexa.html"), 1);
 
-        hooks.noticePressed();
-        hooks.noticePressed();
+        emit mainWindow.noticePressed();
+        emit mainWindow.noticePressed();
         const QList<QWidget*> windows = mainWindow.findChildren<QWidget*>("WebPageWindow");
         QCOMPARE(windows.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(windows.first()->windowTitle(), QString("推荐"), 60000);

@@ -7,6 +7,7 @@
 #include "FakeDialogs.h"
 #include "FakeProductList.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "RecordStore.h"
 #include "Resources.h"
 #include "SalesDayFile.h"
@@ -54,8 +55,8 @@ struct SalesFixture {
     {
         for (int i = 1; i <= store.RecordCount(); ++i) {
             store.GoToRecord(i);
-            if (ValueToText(store.ReadField(2)) == itemNumber)
-                return int(ValueToReal(store.ReadField(5)));
+            if (ValueToText(store.ReadField(fieldNumber(ItemNumberField))) == itemNumber)
+                return int(ValueToReal(store.ReadField(fieldNumber(StockField))));
         }
         return -999999;
     }

@@ -100,7 +100,7 @@ private slots:
         QFETCH(QByteArray, expected);
         FakeClock clock;
         clock.time = time;
-        QCOMPARE(QByteArray::fromStdString(ClockText(clock, kind)), expected);
+        QCOMPARE(QByteArray::fromStdString(ClockText(clock, static_cast<ClockKind>(kind))), expected);
     }
 
     void dayFileNameFollowsTheClock()

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(Colour)
+
 namespace {
 
 // Another process holding a lock on the whole table file until dropped, as a second running
@@ -143,25 +145,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("quantity");
         QTest::addColumn<QByteArray>("amount");
-        QTest::addColumn<uint>("background");
+        QTest::addColumn<Colour>("background");
         QTest::addColumn<int>("stockAfter");
-        QTest::newRow("two") << QByteArray("2") << g("50 元") << uint(SalesOutbound::NormalColour) << 98;
-        QTest::newRow("equal to the stock stays white") << QByteArray("100") << g("2500 元") << uint(SalesOutbound::NormalColour) << 0;
-        QTest::newRow("over the stock: red, sold anyway") << QByteArray("101") << g("2525 元") << uint(SalesOutbound::WarningColour) << -1;
-        QTest::newRow("empty") << QByteArray() << g("0 元") << uint(SalesOutbound::NormalColour) << 100;
-        QTest::newRow("return of three") << QByteArray("-3") << g("-75 元") << uint(SalesOutbound::NormalColour) << 103;
-        QTest::newRow("not a number") << QByteArray("x") << g("0 元") << uint(SalesOutbound::NormalColour) << 100;
+        QTest::newRow("two") << QByteArray("2") << g("50 元") << SalesOutbound::NormalColour << 98;
+        QTest::newRow("equal to the stock stays white") << QByteArray("100") << g("2500 元") << SalesOutbound::NormalColour << 0;
+        QTest::newRow("over the stock: red, sold anyway") << QByteArray("101") << g("2525 元") << SalesOutbound::WarningColour << -1;
+        QTest::newRow("empty") << QByteArray() << g("0 元") << SalesOutbound::NormalColour << 100;
+        QTest::newRow("return of three") << QByteArray("-3") << g("-75 元") << SalesOutbound::NormalColour << 103;
+        QTest::newRow("not a number") << QByteArray("x") << g("0 元") << SalesOutbound::NormalColour << 100;
     }
     void quantity()
     {
         QFETCH(QByteArray, quantity);
         QFETCH(QByteArray, amount);
-        QFETCH(uint, background);
+        QFETCH(Colour, background);
         QFETCH(int, stockAfter);
         openSale(0);
         sale_->setQuantityText(quantity.toStdString());
         QCOMPARE(QByteArray::fromStdString(sale_->amountText()), amount);
-        QCOMPARE(uint(sale_->quantityBackground()), background);
+        QCOMPARE(sale_->quantityBackground(), background);
         QVERIFY(sale_->ConfirmSale());
         QCOMPARE(f_->dayBytes(), salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), quantity, amount));
         QCOMPARE(f_->stockOf("K001"), stockAfter);

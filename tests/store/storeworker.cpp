@@ -7,6 +7,7 @@
 // on stdout, until killed or <limit> records are in. "sell" lowers the stock of one record by 1,
 // <count> times, the way a sale does, and prints how many of those the store acknowledged.
 // Exit codes: 0 done, 1 bad arguments, 2 the table did not open, 3 an unexpected store code.
+#include "ErrorCodes.h"
 #include "RecordStore.h"
 #include "WorkerRecords.h"
 
@@ -46,7 +47,7 @@ bool openShared(RecordStore& store, const std::string& path)
     for (int attempt = 0; attempt < 5000; ++attempt) {
         if (store.OpenTable(path, ""))
             return true;
-        if (store.LastErrorCode() != -13)
+        if (store.LastErrorCode() != StoreError::LockViolation)
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200 + attempt % 7 * 100));
     }
@@ -84,11 +85,11 @@ int runMix(const std::string& path, int worker, int operations, unsigned seed, c
     int nextSeq = 0;
     int unexpected = 0;
     auto expect = [&](const char* what, int code) {
-        if (code == -13) {
+        if (code == StoreError::LockViolation) {
             c.add("lock13");
             return;
         }
-        if (code == -60) {
+        if (code == StoreError::NoCurrentRecord) {
             c.add("refused60");
             return;
         }
@@ -174,7 +175,7 @@ int runMix(const std::string& path, int worker, int operations, unsigned seed, c
             }
             std::string slot;
             if (!store.ReadSlots(1 + static_cast<int>(random() % count), 1, slot)) {
-                if (store.LastErrorCode() != -62) // the table shrank since RecordCount
+                if (store.LastErrorCode() != StoreError::RecordReadFailed) // the table shrank since RecordCount
                     expect("ReadSlots", store.LastErrorCode());
                 continue;
             }

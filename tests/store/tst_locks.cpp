@@ -1,6 +1,7 @@
 // Byte-range locks: hold counts, the whole-file lock that keeps the single bytes still held,
 // requests covered by a held range, and the store's behaviour while another open file
 // description (in this process or in a second one, orvanto_lockholder) holds a lock.
+#include "ErrorCodes.h"
 #include "FileLocks.h"
 #include "Gbk.h"
 #include "RecordStore.h"
@@ -202,9 +203,9 @@ void TstLocks::conflictsWithOtherDescriptions()
     OtherDescription mine(path_), other(path_);
     QVERIFY(other.lock(20));
     FileLocks locks(mine.fd());
-    QCOMPARE(locks.acquire(20, 1), -13);
-    QCOMPARE(locks.acquire(19, 2), -13);
-    QCOMPARE(locks.acquireWholeFile(), -13);
+    QCOMPARE(locks.acquire(20, 1), StoreError::LockViolation);
+    QCOMPARE(locks.acquire(19, 2), StoreError::LockViolation);
+    QCOMPARE(locks.acquireWholeFile(), StoreError::LockViolation);
     QVERIFY(!locks.holdsAny());
     QCOMPARE(locks.acquire(21, 1), 0);
     QVERIFY(!other.lock(21));
@@ -219,8 +220,8 @@ void TstLocks::locksBelongToTheDescription()
     OtherDescription first(path_), second(path_), probe(path_);
     FileLocks a(first.fd()), b(second.fd());
     QCOMPARE(a.acquire(16, 1), 0);
-    QCOMPARE(b.acquire(16, 1), -13);
-    QCOMPARE(b.acquireWholeFile(), -13);
+    QCOMPARE(b.acquire(16, 1), StoreError::LockViolation);
+    QCOMPARE(b.acquireWholeFile(), StoreError::LockViolation);
     {
         OtherDescription closedAgain(path_);
     }
@@ -250,7 +251,7 @@ void TstLocks::retryWaitsForRelease()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(broken.acquireWithRetry(16, 1) != 0);
-    QVERIFY(broken.acquireWithRetry(16, 1) != -13);
+    QVERIFY(broken.acquireWithRetry(16, 1) != StoreError::LockViolation);
     QVERIFY(timer.elapsed() < 1000);
 }
 
@@ -277,16 +278,16 @@ void TstLocks::storeOperationsRefusedWhileHeaderLocked()
     QVERIFY(other.lock(16));
 
     QVERIFY(!s.GoToBookmark(17));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(s.CurrentRecordIndex(), 2);
     QVERIFY(!s.AddRecord({FieldValue::text("x")}));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.PurgeDeleted());
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(s.CurrentRecordIndex(), 2);
     RecordStore second;
     QVERIFY(!second.OpenTable(path_, ""));
-    QCOMPARE(second.LastErrorCode(), -13);
+    QCOMPARE(second.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(readBytes(QString::fromStdString(path_)), ProductSeedFile());
 
     // Slot operations do not need the header.
@@ -305,17 +306,17 @@ void TstLocks::storeOperationsRefusedWhileSlotLocked()
     QVERIFY(other.lock(static_cast<int64_t>(slotAt(1))));
 
     const FieldValue name = s.ReadField(1);
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(int(name.kind), int(ValueKind::Text));
     QVERIFY(name.bytes.empty());
     QCOMPARE(s.GetBookmark(), 0);
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.ModifyRecord({FieldValue::text("y")}));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.DeleteRecord());
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.GoToBookmark(17)); // the first probe meets slot 2
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(readBytes(QString::fromStdString(path_)), ProductSeedFile());
 
     // Other slots and the header are free.
@@ -346,7 +347,7 @@ void TstLocks::storeReleasesItsLocks()
     const int count = s.RecordCount();
     QVERIFY(blocker.lock(static_cast<int64_t>(slotAt(count))));
     QVERIFY(!s.AddRecord({FieldValue::text("n")}));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!probe.sees(16));
     QVERIFY(!probe.sees(0, static_cast<int64_t>(slotAt(count))));
 }
@@ -361,11 +362,11 @@ void TstLocks::recordCountWaitsForOtherProcess()
     QVERIFY(holder.started());
 
     QVERIFY(!s.GoToBookmark(18));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.AddRecord({}));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!s.PurgeDeleted());
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!QFile::exists(marker)); // still held when the waiting starts
 
     QVERIFY(s.GoToRecord(3));
@@ -386,10 +387,10 @@ void TstLocks::recordCountGivesUpAfterTwoSeconds()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(s.RecordCount(), 0);
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!s.GoToRecord(3));
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QCOMPARE(s.CurrentRecordIndex(), 1);
 }
 
@@ -403,7 +404,7 @@ void TstLocks::readSlotsWaitsForOtherProcess()
     QVERIFY(holder.started());
     QVERIFY(s.GoToRecord(3));
     QVERIFY(s.ReadField(1).bytes.empty());
-    QCOMPARE(s.LastErrorCode(), -13);
+    QCOMPARE(s.LastErrorCode(), StoreError::LockViolation);
     QVERIFY(!QFile::exists(marker));
 
     std::string bulk;

@@ -1,6 +1,7 @@
 // The record store's operations on real table files: moving the current record, bookmarks,
 // reads, appends, changes, marks and purges, their error codes, table selection by alias,
 // title and path, alias rules, and the bulk slot reads of the list reload.
+#include "ErrorCodes.h"
 #include "Gbk.h"
 #include "RecordStore.h"
 #include "Resources.h"
@@ -188,7 +189,7 @@ void TstRecordStore::kindMismatchWritesNothing()
     wrong.kind = static_cast<ValueKind>(kind);
     values[static_cast<size_t>(field - 1)] = wrong;
     QVERIFY(!(add ? s.AddRecord(values) : s.ModifyRecord(values)));
-    QCOMPARE(s.LastErrorCode(), -72);
+    QCOMPARE(s.LastErrorCode(), StoreError::KindMismatch);
     QCOMPARE(readBytes(QString::fromStdString(seed_)), ProductSeedFile());
     QCOMPARE(s.CurrentRecordIndex(), 1);
 }
@@ -222,20 +223,20 @@ void TstRecordStore::emptyTable()
     QCOMPARE(s.CurrentRecordIndex(), 0);
 
     const FieldValue name = s.ReadField(1);
-    QCOMPARE(s.LastErrorCode(), -10);
+    QCOMPARE(s.LastErrorCode(), StoreError::SeekFailed);
     QCOMPARE(int(name.kind), int(ValueKind::Text));
     QVERIFY(name.bytes.empty());
     const FieldValue stock = s.ReadField(5);
-    QCOMPARE(s.LastErrorCode(), -10);
+    QCOMPARE(s.LastErrorCode(), StoreError::SeekFailed);
     QCOMPARE(int(stock.kind), int(ValueKind::Int));
     QCOMPARE(stock.integer, int64_t(0));
     QCOMPARE(s.GetBookmark(), 0);
-    QCOMPARE(s.LastErrorCode(), -10);
+    QCOMPARE(s.LastErrorCode(), StoreError::SeekFailed);
 
     QVERIFY(!s.ModifyRecord({FieldValue::text("x")}));
-    QCOMPARE(s.LastErrorCode(), -60);
+    QCOMPARE(s.LastErrorCode(), StoreError::NoCurrentRecord);
     QVERIFY(!s.DeleteRecord());
-    QCOMPARE(s.LastErrorCode(), -60);
+    QCOMPARE(s.LastErrorCode(), StoreError::NoCurrentRecord);
     QVERIFY(!s.GoToBookmark(1));
     QCOMPARE(s.LastErrorCode(), 0);
     QVERIFY(s.PurgeDeleted());
@@ -285,12 +286,12 @@ void TstRecordStore::openFailures_data()
     QTest::addColumn<QString>("path"); // relative to the temporary directory; "" = empty path
     QTest::addColumn<int>("code");
 
-    QTest::newRow("empty path") << QString() << -3;
-    QTest::newRow("missing file") << QStringLiteral("missing.edb") << -3;
-    QTest::newRow("missing directory") << QStringLiteral("nowhere/x.edb") << -3;
-    QTest::newRow("file used as a directory") << QStringLiteral("商品数据库.edb/x.edb") << -4;
-    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << -4;
-    QTest::newRow("directory") << QStringLiteral(".") << -6;
+    QTest::newRow("empty path") << QString() << int(StoreError::FileNotFound);
+    QTest::newRow("missing file") << QStringLiteral("missing.edb") << int(StoreError::FileNotFound);
+    QTest::newRow("missing directory") << QStringLiteral("nowhere/x.edb") << int(StoreError::FileNotFound);
+    QTest::newRow("file used as a directory") << QStringLiteral("商品数据库.edb/x.edb") << int(StoreError::InvalidPath);
+    QTest::newRow("name too long") << QString(300, QLatin1Char('n')) << int(StoreError::InvalidPath);
+    QTest::newRow("directory") << QStringLiteral(".") << int(StoreError::AccessDenied);
 }
 
 void TstRecordStore::openFailures()
@@ -320,7 +321,7 @@ void TstRecordStore::openSameFileTwice()
     RecordStore& s = *store_;
     QVERIFY(s.GoToRecord(3));
     QVERIFY(!s.OpenTable(QDir(dir_.path()).filePath(path).toStdString(), gbk("第二")));
-    QCOMPARE(s.LastErrorCode(), -38);
+    QCOMPARE(s.LastErrorCode(), StoreError::AlreadyOpen);
     QCOMPARE(s.CurrentRecordIndex(), 2);
 
     // A relative path is made absolute against the working directory.
@@ -329,7 +330,7 @@ void TstRecordStore::openSameFileTwice()
     const bool again = s.OpenTable("商品数据库.edb", "");
     QDir::setCurrent(old);
     QVERIFY(!again);
-    QCOMPARE(s.LastErrorCode(), -38);
+    QCOMPARE(s.LastErrorCode(), StoreError::AlreadyOpen);
 }
 
 void TstRecordStore::aliasRules_data()
@@ -362,7 +363,7 @@ void TstRecordStore::aliasRules()
     const std::string path = seedTable(dir, QStringLiteral("other.edb"));
     RecordStore& s = *store_;
     QCOMPARE(s.OpenTable(path, alias), valid);
-    QCOMPARE(s.LastErrorCode(), valid ? 0 : -24);
+    QCOMPARE(s.LastErrorCode(), valid ? StoreError::None : StoreError::InvalidAlias);
     if (valid) {
         QVERIFY(s.SetCurrentTable(gbk("数据库")));
         QVERIFY(s.SetCurrentTable(alias));
@@ -399,10 +400,10 @@ void TstRecordStore::setCurrentTable()
 
     // An unknown name leaves the current table.
     QVERIFY(!s.SetCurrentTable("nothing"));
-    QCOMPARE(s.LastErrorCode(), -66);
+    QCOMPARE(s.LastErrorCode(), StoreError::TableNotOpen);
     QCOMPARE(s.RecordCount(), 5);
     QVERIFY(!s.SetCurrentTable(""));
-    QCOMPARE(s.LastErrorCode(), -66);
+    QCOMPARE(s.LastErrorCode(), StoreError::TableNotOpen);
     // A trail byte that looks like an ASCII letter is not folded: 丄 is 81 41 ('A'), 乤 is 81 61 ('a').
     QVERIFY(s.OpenTable(seedTable(dir, QStringLiteral("third.edb")), gbk("丄")));
     QVERIFY(!s.SetCurrentTable(gbk("乤")));
@@ -428,10 +429,10 @@ void TstRecordStore::withoutCurrentTable()
     };
     for (const auto& [name, call] : calls) {
         QVERIFY2(call(), name);
-        QVERIFY2(s.LastErrorCode() == -67, name);
+        QVERIFY2(s.LastErrorCode() == StoreError::NoCurrentTable, name);
     }
     QVERIFY(!s.SetCurrentTable(gbk("数据库")));
-    QCOMPARE(s.LastErrorCode(), -66);
+    QCOMPARE(s.LastErrorCode(), StoreError::TableNotOpen);
     QCOMPARE(s.CurrentRecordIndex(), -1);
 }
 
@@ -560,7 +561,7 @@ void TstRecordStore::hugeTextWidthReadsWithoutAllocating()
         if (!store.OpenTable(path.toStdString(), std::string()) || !store.GoToRecord(1))
             ::_exit(4);
         const FieldValue remark = store.ReadField(6);
-        const bool ok = remark.kind == ValueKind::Text && remark.bytes.empty() && store.LastErrorCode() == -46
+        const bool ok = remark.kind == ValueKind::Text && remark.bytes.empty() && store.LastErrorCode() == StoreError::FieldReadFailed
             && store.ReadField(2).bytes == "K001";
         ::_exit(ok ? 0 : 1);
     }

@@ -2,6 +2,7 @@
 // and log every change the store acknowledged. Afterwards the file must hold exactly the logged
 // state: each acknowledged record once, with its last acknowledged version and an intact checksum,
 // ids strictly increasing and never given twice, and nothing for the next opening to repair.
+#include "ErrorCodes.h"
 #include "RecordStore.h"
 #include "StoreFixtures.h"
 #include "WorkerRecords.h"
@@ -121,7 +122,7 @@ void TstSharing::currentRecordTakenOverByPurge()
     const bool done = change == QLatin1String("ModifyRecord") ? mine.ModifyRecord(values(make(8, 5, 5)))
                                                               : mine.DeleteRecord();
     QVERIFY(!done);
-    QCOMPARE(mine.LastErrorCode(), -60);
+    QCOMPARE(mine.LastErrorCode(), StoreError::NoCurrentRecord);
     QCOMPARE(readBytes(QString::fromStdString(table)), before);
 
     // Found again by its bookmark, the record itself can be changed.

@@ -1,6 +1,7 @@
 // The table file's bytes as the store writes and accepts them: the seed file, the opening
 // checks and repair, the text and number encodings, appends and compaction. Every expectation
 // is built here from raw bytes, independently of the code under test.
+#include "ErrorCodes.h"
 #include "Gbk.h"
 #include "RecordStore.h"
 #include "Resources.h"
@@ -195,39 +196,39 @@ void TstTableFile::openChecks_data()
     };
     const int d1 = 116, d3 = 116 + 72 * 2;
     row("seed as it is", 0, "", -1, 0);
-    row("password-protected variant", 0, "WCDB", -1, -78);
-    row("other magic", 0, "WEDC", -1, -22);
-    row("lower-case magic", 0, "wedb", -1, -22);
-    row("empty file", 0, "", 0, -22);
-    row("header cut short", 0, "", 111, -22);
-    row("variant cut short", 0, "WCDB", 60, -22);
-    row("record length 0", 24, hex("00000000"), -1, -22);
-    row("record length negative", 24, hex("ffffffff"), -1, -22);
-    row("record length 3, no room for the id", 24, hex("03000000"), -1, -22);
+    row("password-protected variant", 0, "WCDB", -1, StoreError::PasswordRequired);
+    row("other magic", 0, "WEDC", -1, StoreError::NotADatabase);
+    row("lower-case magic", 0, "wedb", -1, StoreError::NotADatabase);
+    row("empty file", 0, "", 0, StoreError::NotADatabase);
+    row("header cut short", 0, "", 111, StoreError::NotADatabase);
+    row("variant cut short", 0, "WCDB", 60, StoreError::NotADatabase);
+    row("record length 0", 24, hex("00000000"), -1, StoreError::NotADatabase);
+    row("record length negative", 24, hex("ffffffff"), -1, StoreError::NotADatabase);
+    row("record length 3, no room for the id", 24, hex("03000000"), -1, StoreError::NotADatabase);
     row("record length 4, the id alone", 24, hex("04000000"), -1, 0);
-    row("next record id 0", 20, hex("00000000"), -1, -22);
-    row("next record id negative", 20, hex("feffffff"), -1, -22);
-    row("record count negative", 16, hex("ffffffff"), -1, -22);
-    row("version 65537", 4, hex("01000100"), -1, -23);
-    row("version with top bit", 4, hex("ffffffff"), -1, -23);
+    row("next record id 0", 20, hex("00000000"), -1, StoreError::NotADatabase);
+    row("next record id negative", 20, hex("feffffff"), -1, StoreError::NotADatabase);
+    row("record count negative", 16, hex("ffffffff"), -1, StoreError::NotADatabase);
+    row("version 65537", 4, hex("01000100"), -1, StoreError::VersionTooHigh);
+    row("version with top bit", 4, hex("ffffffff"), -1, StoreError::VersionTooHigh);
     row("version 65535", 4, hex("ffff0000"), -1, 0);
     row("version 0", 4, hex("00000000"), -1, 0);
-    row("bad counts before version", 4, hex("01000100 9275AEBC3DAAE440 04000000 14000000 00000000"), -1, -22);
-    row("field count 0", 112, hex("00000000"), -1, -22);
-    row("field count negative", 112, hex("ffffffff"), -1, -22);
-    row("field count beyond the file", 112, hex("e8030000"), -1, -22);
-    row("field count huge", 112, hex("ffffff7f"), -1, -22);
-    row("catalogue cut short", 0, "", 116 + 72 * 6 - 1, -22);
+    row("bad counts before version", 4, hex("01000100 9275AEBC3DAAE440 04000000 14000000 00000000"), -1, StoreError::NotADatabase);
+    row("field count 0", 112, hex("00000000"), -1, StoreError::NotADatabase);
+    row("field count negative", 112, hex("ffffffff"), -1, StoreError::NotADatabase);
+    row("field count beyond the file", 112, hex("e8030000"), -1, StoreError::NotADatabase);
+    row("field count huge", 112, hex("ffffff7f"), -1, StoreError::NotADatabase);
+    row("catalogue cut short", 0, "", 116 + 72 * 6 - 1, StoreError::NotADatabase);
     row("catalogue only", 0, "", 548, 0);
-    row("name without zero byte", d1, std::string(17, 'A'), -1, -22);
+    row("name without zero byte", d1, std::string(17, 'A'), -1, StoreError::NotADatabase);
     row("name of 16 bytes", d1, std::string(16, 'A') + '\0', -1, 0);
-    row("type 0", d1 + 20, hex("00000000"), -1, -22);
-    row("type 13", d1 + 20, hex("0d000000"), -1, -22);
+    row("type 0", d1 + 20, hex("00000000"), -1, StoreError::NotADatabase);
+    row("type 13", d1 + 20, hex("0d000000"), -1, StoreError::NotADatabase);
     row("memo type accepted", d1 + 20, hex("0c000000"), -1, 0);
-    row("offset negative", d1 + 24, hex("ffffffff"), -1, -22);
+    row("offset negative", d1 + 24, hex("ffffffff"), -1, StoreError::NotADatabase);
     row("offset past the slot not checked", d1 + 24, hex("10270000"), -1, 0);
-    row("text width 0", d1 + 28, hex("00000000"), -1, -22);
-    row("text width negative", d1 + 28, hex("fbffffff"), -1, -22);
+    row("text width 0", d1 + 28, hex("00000000"), -1, StoreError::NotADatabase);
+    row("text width negative", d1 + 28, hex("fbffffff"), -1, StoreError::NotADatabase);
     row("width of a float ignored", d3 + 28, hex("f9ffffff"), -1, 0);
 }
 
@@ -255,7 +256,7 @@ void TstTableFile::openChecks()
         COMPARE_BYTES(readBytes(path), bytes);
         QCOMPARE(openDescriptors(), descriptorsBefore); // the file was closed again
         QCOMPARE(store.FieldCount(), 0);
-        QCOMPARE(store.LastErrorCode(), -67);
+        QCOMPARE(store.LastErrorCode(), StoreError::NoCurrentTable);
         QVERIFY(!store.SetCurrentTable(gbk("数据库")));
     } else {
         QCOMPARE(store.FieldCount(), 6);

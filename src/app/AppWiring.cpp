@@ -1,0 +1,71 @@
+// Every hand-over from the main window is connected here and nowhere else, so the program and
+// everything that starts it the same way cannot differ in what a button opens.
+#include "AppWiring.h"
+
+#include "AppIcon.h"
+#include "ExportWindow.h"
+#include "ProductEditorWindow.h"
+#include "SaleIntent.h"
+#include "SalesOutboundWindow.h"
+#include "SalesRecordsWindow.h"
+#include "Theme.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+
+namespace {
+
+OnlineServices::Settings inRunDirectory(OnlineServices::Settings settings, const std::string& runDirectory)
+{
+    settings.runDirectory = runDirectory;
+    return settings;
+}
+
+} // namespace
+
+std::string AppWiring::programRunDirectory()
+{
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+AppWiring::Look::Look()
+{
+    applyTheme();
+    installAppIcon();
+    controlNames.install();
+    // Qt's own Chinese texts, so standard buttons read 确定 / 取消.
+    if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+}
+
+AppWiring::AppWiring(std::string runDirectory, OnlineServices::Settings online)
+    : runDirectory_(std::move(runDirectory))
+    , window_(runDirectory_, store_, dialogs_)
+    , report_(window_.productList(), dialogs_, &window_)
+    , online_(dialogs_, inRunDirectory(std::move(online), runDirectory_))
+{
+    connectWindows();
+}
+
+void AppWiring::connectWindows()
+{
+    MainWindow* window = &window_;
+    QObject::connect(window, &MainWindow::closed, qApp, &QCoreApplication::quit);
+    // Sales that a killed copy left half-done are settled before anyone sees the stock.
+    QObject::connect(window, &MainWindow::tableOpened, window,
+                     [this] { SettleInterruptedSales(store_, runDirectory_); });
+    QObject::connect(window, &MainWindow::productEditorRequested, window, [this](EditorMode mode) {
+        ProductEditorWindow::openModal(store_, window_.productList(), dialogs_, mode, &window_);
+    });
+    QObject::connect(window, &MainWindow::saleRequested, window, [this] {
+        SalesOutboundWindow::openModal(store_, window_.productList(), dialogs_, runDirectory_, &window_);
+    });
+    QObject::connect(window, &MainWindow::salesRecordsRequested, window,
+                     [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_, &window_); });
+    QObject::connect(window, &MainWindow::exportRequested, window, [this] {
+        ExportWindow exportWindow(window_.productList(), dialogs_, &window_);
+        exportWindow.exec();
+    });
+    QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
+    online_.connectTo(window_);
+}
