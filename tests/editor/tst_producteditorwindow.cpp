@@ -1,9 +1,10 @@
 // The product editor form offscreen: its layout, what the numeric boxes take, and whole
 // edits typed into the boxes and saved with the save button.
+#include "EditorFixture.h"
+#include "LayoutChecks.h"
 #include "MainWindow.h"
 #include "ProductEditorWindow.h"
 #include "ProductTable.h"
-#include "SeedTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,12 +135,16 @@ struct Shop {
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::string)
+
 class TestProductEditorWindow : public QObject {
     Q_OBJECT
 
 private slots:
     void layout_data();
     void layout();
+    void controlsApartAndReadable_data();
+    void controlsApartAndReadable();
     void numericBoxesFilterTypedKeys_data();
     void numericBoxesFilterTypedKeys();
     void priceBoxRewrittenWhenLeft_data();
@@ -162,26 +167,24 @@ private slots:
 void TestProductEditorWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("accessibleName");
 
-    QTest::newRow("label") << "EditorFieldLabel" << QRect(6, 17, 152, 170) << QString();
-    QTest::newRow("name") << "NameBox" << QRect(72, 14, 280, 22) << QStringLiteral("商品名称");
-    QTest::newRow("item") << "ItemNumberBox" << QRect(72, 42, 280, 22) << QStringLiteral("商品货号");
-    QTest::newRow("price") << "UnitPriceBox" << QRect(72, 70, 280, 22) << QStringLiteral("商品单价");
-    QTest::newRow("unit") << "UnitBox" << QRect(72, 98, 280, 22) << QStringLiteral("商品单位");
-    QTest::newRow("stock") << "StockBox" << QRect(72, 126, 280, 22) << QStringLiteral("商品数量");
-    QTest::newRow("remarks") << "RemarksBox" << QRect(72, 155, 280, 22) << QStringLiteral("商品备注");
-    QTest::newRow("keep open") << "KeepOpenCheckBox" << QRect(5, 199, 168, 16) << QString();
-    QTest::newRow("save") << "SaveButton" << QRect(227, 185, 136, 32) << QString();
+    QTest::newRow("label") << "EditorFieldLabel" << QString();
+    QTest::newRow("name") << "NameBox" << QStringLiteral("商品名称");
+    QTest::newRow("item") << "ItemNumberBox" << QStringLiteral("商品货号");
+    QTest::newRow("price") << "UnitPriceBox" << QStringLiteral("商品单价");
+    QTest::newRow("unit") << "UnitBox" << QStringLiteral("商品单位");
+    QTest::newRow("stock") << "StockBox" << QStringLiteral("商品数量");
+    QTest::newRow("remarks") << "RemarksBox" << QStringLiteral("商品备注");
+    QTest::newRow("keep open") << "KeepOpenCheckBox" << QString();
+    QTest::newRow("save") << "SaveButton" << QString();
 }
 
 void TestProductEditorWindow::layout()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, accessibleName);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
 
@@ -189,13 +192,32 @@ void TestProductEditorWindow::layout()
     QCOMPARE(window.size(), QSize(380, 250));
     auto* control = window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
     if (!accessibleName.isEmpty())
         QCOMPARE(control->accessibleName(), accessibleName);
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("EditorFieldLabel"))->text(),
              QStringLiteral("商品名称：\n\n商品货号：\n\n商品单价：\n\n商品单位：\n\n商品数量：\n\n商品备注："));
     QCOMPARE(window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"))->text(), QStringLiteral("保存后不关闭本窗口"));
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->text(), QStringLiteral("保存"));
+}
+
+void TestProductEditorWindow::controlsApartAndReadable_data()
+{
+    QTest::addColumn<std::string>("caption");
+
+    QTest::newRow("new") << NewCaption; // with the keep-open check box
+    QTest::newRow("modify") << ModifyCaption;
+}
+
+void TestProductEditorWindow::controlsApartAndReadable()
+{
+    QFETCH(std::string, caption);
+    EditorTable t;
+    QVERIFY(t.open());
+    ProductEditorWindow window(t.store, t.list, t.dialogs, caption);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    VERIFY_LAYOUT(window);
 }
 
 void TestProductEditorWindow::numericBoxesFilterTypedKeys_data()
@@ -217,7 +239,7 @@ void TestProductEditorWindow::numericBoxesFilterTypedKeys()
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
 
@@ -245,7 +267,7 @@ void TestProductEditorWindow::priceBoxRewrittenWhenLeft()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
@@ -260,7 +282,7 @@ void TestProductEditorWindow::priceBoxRewrittenWhenLeft()
 
 void TestProductEditorWindow::newProductThroughModalWindow()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     bool driven = false;
     QTimer::singleShot(0, this, [&] {
@@ -296,15 +318,15 @@ void TestProductEditorWindow::newProductThroughModalWindow()
     QCOMPARE(t.store.ReadField(3).real, double(12.3457f)); // the box's rewritten text, not what was typed
     QCOMPARE(t.field(5, 5), QByteArray("12"));
     QCOMPARE(t.field(5, 6), QByteArray());
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 4);
     QCOMPARE(t.list.rowBookmark(4), 20);
-    QCOMPARE(t.list.scrolledTo, 4);
+    QCOMPARE(t.seen.scrolledTo, 4);
 }
 
 void TestProductEditorWindow::pastedStockIsStoredWhole()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
@@ -327,7 +349,7 @@ void TestProductEditorWindow::pastedStockIsStoredWhole()
 
 void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
@@ -344,12 +366,12 @@ void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
     QCOMPARE(t.lastBox(), QStringLiteral("请输入商品单价！"));
     QCOMPARE(t.store.RecordCount(), 4);
     QVERIFY(window.isVisible());
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
 }
 
 void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
@@ -367,7 +389,7 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
     QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
     QVERIFY(window.isVisible());
     QCOMPARE(boxOf(&window, "ItemNumberBox")->text(), QStringLiteral("K005"));
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), -1);
 
     clickSave(&window);
@@ -375,13 +397,13 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
     QCOMPARE(t.store.RecordCount(), 5);
 
     window.close();
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 4);
 }
 
 void TestProductEditorWindow::modifyPrefillsAndRestoresRow()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(2);
     ProductEditorWindow window(t.store, t.list, t.dialogs, ModifyCaption);
@@ -394,20 +416,20 @@ void TestProductEditorWindow::modifyPrefillsAndRestoresRow()
     QCOMPARE(boxOf(&window, "StockBox")->text(), QStringLiteral("199"));
     QCOMPARE(boxOf(&window, "RemarksBox")->text(), QStringLiteral("内衣"));
     QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"))->isHidden());
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
 
-    const int focusBefore = t.list.focusCount;
+    const int focusBefore = t.seen.focusCount;
     window.close();
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 2);
-    QCOMPARE(t.list.scrolledTo, 2);
-    QCOMPARE(t.list.focusCount, focusBefore + 1);
+    QCOMPARE(t.seen.scrolledTo, 2);
+    QCOMPARE(t.seen.focusCount, focusBefore + 1);
     QVERIFY(t.dialogs.boxes.empty());
 }
 
 void TestProductEditorWindow::modifyUntouchedZeroPriceSaves()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     QVERIFY(t.store.GoToBookmark(16));
     QVERIFY(t.store.ModifyRecord({FieldValue::absent(), FieldValue::absent(), FieldValue::doubleValue(0)}));
@@ -429,7 +451,7 @@ void TestProductEditorWindow::modifyUntouchedZeroPriceSaves()
 
 void TestProductEditorWindow::unwritableCharacterIsRefused()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
@@ -449,9 +471,9 @@ void TestProductEditorWindow::unwritableCharacterIsRefused()
 
 void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
-    t.list.selected = -1;
+    t.list.selectRow(-1);
     const QByteArray before = t.fileBytes();
     QTimer guard;
     guard.setSingleShot(true);
@@ -467,7 +489,7 @@ void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
     QCOMPARE(t.dialogs.boxes.size(), size_t(1));
     QCOMPARE(t.lastBox(), QStringLiteral("请先选择要修改的商品！"));
     QCOMPARE(t.fileBytes(), before);
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), -1);
 }
 
@@ -489,7 +511,7 @@ void TestProductEditorWindow::untouchedBoxesSaveAsStored()
     QFETCH(QByteArray, name);
     QFETCH(float, price);
     QFETCH(QString, stock);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     QVERIFY(t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price)}));
     const QByteArray before = t.fileBytes();

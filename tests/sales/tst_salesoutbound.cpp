@@ -128,7 +128,7 @@ private slots:
     {
         openSale(2);
         QVERIFY(sale_->ConfirmSale());
-        QCOMPARE(f_->list.reloads, 2);
+        QCOMPARE(f_->seen.reloads, 2);
         QCOMPARE(f_->list.selectedRow(), 0); // what the reload does
         sale_->RestoreSelection();
         QCOMPARE(f_->list.selectedRow(), 2);
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(!sale.ConfirmSale()); // the window stays open for another try
         QCOMPARE(f_->lastBox(), QStringLiteral("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
         QCOMPARE(f_->stockOf("K001"), 100);
-        QCOMPARE(f_->list.reloads, 1);
+        QCOMPARE(f_->seen.reloads, 1);
         if (fault != QLatin1String("directory"))
             QCOMPARE(f_->dayBytes(), earlier);
 
@@ -339,7 +339,7 @@ private slots:
         const auto rename = io.rename;
         io.rename = [&](const char* from, const char* to) {
             const int result = rename(from, to);
-            locked = result == 0 && lock.take(f_->tablePath);
+            locked = result == 0 && lock.take(f_->path);
             return result;
         };
         SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(dialogs.boxes.size(), size_t(1));
         QCOMPARE(toQString(dialogs.boxes[0].text), QStringLiteral("加锁文件失败"));
         QCOMPARE(f_->dayBytes(), salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "4", g("100 元")));
-        QCOMPARE(f_->list.reloads, 2);
+        QCOMPARE(f_->seen.reloads, 2);
         QCOMPARE(f_->list.cellText(0, 4), std::string("100"));
         QCOMPARE(f_->stockOf("K001"), 100);
     }
@@ -384,7 +384,7 @@ private slots:
     {
         openSale(1);
         RecordStore other;
-        QVERIFY(other.OpenTable(f_->tablePath.toStdString(), std::string()));
+        QVERIFY(other.OpenTable(f_->path.toStdString(), std::string()));
         QVERIFY(other.GoToBookmark(f_->list.rowBookmark(1)));
         QVERIFY(other.DeleteRecord());
         QVERIFY(other.PurgeDeleted());

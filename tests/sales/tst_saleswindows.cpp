@@ -160,7 +160,7 @@ private slots:
         SalesFixture f;
         QVERIFY(f.open());
         if (searched)
-            f.list.narrowTo({18});
+            f.showBookmarks({18});
         else
             f.list.selectRow(2);
         SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
