@@ -1,5 +1,6 @@
 // The two sales forms on the offscreen platform: typed keys, focus changes and clicks reach
 // the logic, and what the logic decides reaches the widgets.
+#include "LayoutChecks.h"
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
 #include "SalesOutboundWindow.h"
@@ -40,6 +41,23 @@ class TestSalesWindows : public QObject {
     Q_OBJECT
 
 private slots:
+    void formsKeepControlsApartAndReadable()
+    {
+        SalesFixture f;
+        QVERIFY(f.open());
+        f.list.selectRow(0);
+        SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
+        SalesOutboundWindow outbound(sale);
+        QVERIFY(activate(outbound));
+        VERIFY_LAYOUT(outbound);
+        outbound.close();
+
+        SalesRecords records(f.dir.path().toStdString(), f.dialogs);
+        SalesRecordsWindow recordsWindow(records);
+        QVERIFY(activate(recordsWindow));
+        VERIFY_LAYOUT(recordsWindow);
+    }
+
     void outboundSaleThroughTheForm()
     {
         SalesFixture f;

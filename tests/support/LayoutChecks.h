@@ -38,14 +38,18 @@ inline QString visibleText(const QString& text)
     return shown.remove(QLatin1Char('&'));
 }
 
+inline int textFlags(const QLabel* label)
+{
+    return int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+}
+
 // Where the control draws, in the window's coordinates: a label only where its text lies.
 inline QRect drawnArea(const QWidget* window, const QWidget* control)
 {
     const auto* label = qobject_cast<const QLabel*>(control);
-    if (!label || label->text().isEmpty() || label->wordWrap())
+    if (!label || label->text().isEmpty())
         return inWindow(window, control, control->rect());
-    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), int(label->alignment()),
-                                                         label->text());
+    const QRect text = label->fontMetrics().boundingRect(label->contentsRect(), textFlags(label), label->text());
     return inWindow(window, control, text & label->contentsRect());
 }
 
@@ -53,7 +57,7 @@ inline QRect drawnArea(const QWidget* window, const QWidget* control)
 inline QRect textRoom(const QWidget* control)
 {
     if (const auto* label = qobject_cast<const QLabel*>(control))
-        return label->text().isEmpty() || label->wordWrap() ? QRect() : label->contentsRect();
+        return label->text().isEmpty() ? QRect() : label->contentsRect();
     const auto* button = qobject_cast<const QAbstractButton*>(control);
     if (!button || button->text().isEmpty())
         return {};
@@ -109,18 +113,26 @@ inline QStringList faults(QWidget& window, const Allowances& allowed = {})
 
         const QString text = textOf(control);
         const QRect room = textRoom(control);
-        if (!text.isEmpty()) {
-            const QFontMetrics metrics = control->fontMetrics();
-            const QStringList lines = text.split(QLatin1Char('\n'));
-            int widest = 0;
-            for (const QString& line : lines)
-                widest = qMax(widest, metrics.horizontalAdvance(line));
-            if (widest > room.width())
-                found << QStringLiteral("%1: text %2 px wide in %3 px").arg(name).arg(widest).arg(room.width());
-            const int tall = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+        if (text.isEmpty())
+            continue;
+        const QFontMetrics metrics = control->fontMetrics();
+        const auto* label = qobject_cast<const QLabel*>(control);
+        if (label && label->wordWrap()) {
+            // Wrapped text takes the width it is given; only its height can run out.
+            const int tall = metrics.boundingRect(room, textFlags(label), text).height();
             if (tall > room.height())
-                found << QStringLiteral("%1: text %2 px high in %3 px").arg(name).arg(tall).arg(room.height());
+                found << QStringLiteral("%1: wrapped text %2 px high in %3 px").arg(name).arg(tall).arg(room.height());
+            continue;
         }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        if (widest > room.width())
+            found << QStringLiteral("%1: text %2 px wide in %3 px").arg(name).arg(widest).arg(room.width());
+        const int tall = metrics.height() + (int(lines.size()) - 1) * metrics.lineSpacing();
+        if (tall > room.height())
+            found << QStringLiteral("%1: text %2 px high in %3 px").arg(name).arg(tall).arg(room.height());
     }
     for (int i = 0; i < controls.size(); ++i) {
         for (int j = i + 1; j < controls.size(); ++j) {
