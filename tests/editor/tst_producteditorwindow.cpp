@@ -42,6 +42,17 @@ void typeInto(QWidget* window, const char* name, const QString& text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Types a product box by box, from the name box down to the stock box; a null text skips its box.
+void typeProduct(QWidget* window, const QString& name, const QString& itemNumber, const QString& price,
+                 const QString& unit, const QString& stock)
+{
+    const char* const boxes[] = {"NameBox", "ItemNumberBox", "UnitPriceBox", "UnitBox", "StockBox"};
+    const QString texts[] = {name, itemNumber, price, unit, stock};
+    for (int i = 0; i < 5; ++i)
+        if (!texts[i].isNull())
+            typeInto(window, boxes[i], texts[i]);
+}
+
 void clickSave(QWidget* window)
 {
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("SaveButton")), Qt::LeftButton);
@@ -289,11 +300,8 @@ void TestProductEditorWindow::newProductThroughModalWindow()
         auto* window = qobject_cast<ProductEditorWindow*>(QApplication::activeModalWidget());
         if (!window)
             return;
-        typeInto(window, "NameBox", QStringLiteral("测试商品"));
-        typeInto(window, "ItemNumberBox", QStringLiteral("K005"));
-        typeInto(window, "UnitPriceBox", QStringLiteral("12.345678"));
-        typeInto(window, "UnitBox", QStringLiteral("个"));
-        typeInto(window, "StockBox", QStringLiteral("12"));
+        typeProduct(window, QStringLiteral("测试商品"), QStringLiteral("K005"),
+                    QStringLiteral("12.345678"), QStringLiteral("个"), QStringLiteral("12"));
         typeInto(window, "UnitPriceBox", QString()); // back in the price box when saving
         clickSave(window);
         driven = true;
@@ -330,10 +338,8 @@ void TestProductEditorWindow::pastedStockIsStoredWhole()
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("新品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("3"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
+    typeProduct(&window, QStringLiteral("新品"), QStringLiteral("N1"),
+                QStringLiteral("3"), QStringLiteral("件"), QString());
 
     QApplication::clipboard()->setText(QStringLiteral("7.9"));
     QLineEdit* stock = boxOf(&window, "StockBox");
@@ -353,11 +359,8 @@ void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("新品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("0"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
-    typeInto(&window, "StockBox", QStringLiteral("1"));
+    typeProduct(&window, QStringLiteral("新品"), QStringLiteral("N1"),
+                QStringLiteral("0"), QStringLiteral("件"), QStringLiteral("1"));
     typeInto(&window, "UnitPriceBox", QString());
 
     clickSave(&window);
@@ -375,11 +378,8 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("测试商品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("K005"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("9.5"));
-    typeInto(&window, "UnitBox", QStringLiteral("个"));
-    typeInto(&window, "StockBox", QStringLiteral("3"));
+    typeProduct(&window, QStringLiteral("测试商品"), QStringLiteral("K005"),
+                QStringLiteral("9.5"), QStringLiteral("个"), QStringLiteral("3"));
     auto* keepOpen = window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"));
     QVERIFY(keepOpen->isVisible());
     QVERIFY(!keepOpen->isChecked());
@@ -457,10 +457,8 @@ void TestProductEditorWindow::unwritableCharacterIsRefused()
     ProductEditorWindow window(t.store, t.list, t.dialogs, NewCaption);
     QVERIFY(showActive(&window));
     boxOf(&window, "NameBox")->setText(QStringLiteral("新品😀"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("3"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
-    typeInto(&window, "StockBox", QStringLiteral("1"));
+    typeProduct(&window, QString(), QStringLiteral("N1"),
+                QStringLiteral("3"), QStringLiteral("件"), QStringLiteral("1"));
 
     clickSave(&window);
 
@@ -602,11 +600,8 @@ void TestProductEditorWindow::saveWithoutTableSaysWhyAtStart()
     QVERIFY(!atStart.empty());
 
     ModalDriver driver([](ProductEditorWindow* editor) {
-        typeInto(editor, "NameBox", QStringLiteral("新品"));
-        typeInto(editor, "ItemNumberBox", QStringLiteral("N1"));
-        typeInto(editor, "UnitPriceBox", QStringLiteral("3"));
-        typeInto(editor, "UnitBox", QStringLiteral("件"));
-        typeInto(editor, "StockBox", QStringLiteral("1"));
+        typeProduct(editor, QStringLiteral("新品"), QStringLiteral("N1"),
+                    QStringLiteral("3"), QStringLiteral("件"), QStringLiteral("1"));
         clickSave(editor);
         editor->close();
     });

@@ -41,23 +41,6 @@ class TestSalesWindows : public QObject {
     Q_OBJECT
 
 private slots:
-    void formsKeepControlsApartAndReadable()
-    {
-        SalesFixture f;
-        QVERIFY(f.open());
-        f.list.selectRow(0);
-        SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
-        SalesOutboundWindow outbound(sale);
-        QVERIFY(activate(outbound));
-        VERIFY_LAYOUT(outbound);
-        outbound.close();
-
-        SalesRecords records(f.dir.path().toStdString(), f.dialogs);
-        SalesRecordsWindow recordsWindow(records);
-        QVERIFY(activate(recordsWindow));
-        VERIFY_LAYOUT(recordsWindow);
-    }
-
     void outboundSaleThroughTheForm()
     {
         SalesFixture f;
@@ -67,6 +50,7 @@ private slots:
         SalesOutboundWindow window(sale);
         QVERIFY(activate(window));
         QCOMPARE(window.windowTitle(), QStringLiteral("销售出库"));
+        VERIFY_LAYOUT(window);
 
         auto* customer = child<QLineEdit>(window, "CustomerBox");
         auto* product = child<QLabel>(window, "SaleProductLabel");
@@ -220,6 +204,7 @@ private slots:
         SalesRecordsWindow window(records);
         QVERIFY(activate(window));
         QCOMPARE(window.windowTitle(), QStringLiteral("销售记录"));
+        VERIFY_LAYOUT(window);
 
         auto* days = child<QListWidget>(window, "DayFileBox");
         auto* sales = child<QTreeWidget>(window, "DaySalesList");
