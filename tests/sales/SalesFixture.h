@@ -13,6 +13,7 @@
 #include <QString>
 
 struct SalesFixture : ListedSeedTable {
+    const QString& tablePath = path;
     QString dayPath = dir.filePath(QStringLiteral("2016-05-01.jl"));
     FakeClock clock;
     SalesDayFile dayFile{dir.path().toStdString(), clock};

@@ -140,7 +140,7 @@ SaleResult sell(const Run& run)
     r.box = f.lastBox();
     r.day = f.dayBytes();
     r.stockK001 = f.stockOf("K001");
-    r.otherRecords = tableBytesBut(f.path, 0);
+    r.otherRecords = tableBytesBut(f.tablePath, 0);
     r.files = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
     return r;
 }

@@ -339,7 +339,7 @@ private slots:
         const auto rename = io.rename;
         io.rename = [&](const char* from, const char* to) {
             const int result = rename(from, to);
-            locked = result == 0 && lock.take(f_->path);
+            locked = result == 0 && lock.take(f_->tablePath);
             return result;
         };
         SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
@@ -384,7 +384,7 @@ private slots:
     {
         openSale(1);
         RecordStore other;
-        QVERIFY(other.OpenTable(f_->path.toStdString(), std::string()));
+        QVERIFY(other.OpenTable(f_->tablePath.toStdString(), std::string()));
         QVERIFY(other.GoToBookmark(f_->list.rowBookmark(1)));
         QVERIFY(other.DeleteRecord());
         QVERIFY(other.PurgeDeleted());
