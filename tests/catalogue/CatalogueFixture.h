@@ -1,13 +1,9 @@
-// A real product table in a temporary folder, written from the seed the program carries.
+// Texts and whole files for the catalogue tests; the seed table itself comes from SeedTable.h.
 #pragma once
 
 #include "Gbk.h"
 #include "ProductTable.h"
-#include "RecordStore.h"
-#include "Resources.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "SeedTable.h"
 
 #include <string>
 #include <vector>
@@ -22,28 +18,10 @@ inline std::vector<std::string> gbkList(std::initializer_list<const char*> utf8)
 
 inline bool writeFile(const std::string& path, const std::string& bytes)
 {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    return fixtures::writeBytes(QString::fromStdString(path), bytes);
 }
 
 inline std::string readFile(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    return bytes.toStdString();
+    return fixtures::readBytes(QString::fromStdString(path));
 }
-
-// The seed table opened as the current table of `store`.
-struct SeedTable {
-    QTemporaryDir dir;
-    std::string runDirectory = dir.path().toStdString();
-    std::string path = productTablePath(runDirectory);
-
-    bool open(RecordStore& store)
-    {
-        return dir.isValid() && writeFile(path, ProductSeedFile()) && store.OpenTable(path, gbk("数据库"))
-            && store.SetCurrentTable(gbk("数据库"));
-    }
-};

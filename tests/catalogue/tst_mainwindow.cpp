@@ -2,6 +2,7 @@
 // start-up, layout rules, the selection rule, search, deletion and row shading as the user meets them.
 #include "CatalogueFixture.h"
 #include "FakeDialogs.h"
+#include "LayoutChecks.h"
 #include "MainWindow.h"
 #include "ProductListView.h"
 #include "RowShading.h"
@@ -179,6 +180,15 @@ private slots:
             QCOMPARE(w.list()->columnWidth(column), (width - 50) / 6);
         QCOMPARE(w.control("SearchButton")->geometry(), QRect(948, 58, 55, 32));
         QCOMPARE(w.control("NoticeLabel")->geometry(), QRect(12, -17, 567, 64));
+    }
+
+    // At its design size no text is covered and every caption fits; the header and the notice
+    // start above the client area, as the form places them.
+    void designLayoutKeepsControlsApart()
+    {
+        Window w;
+        QVERIFY(w.start());
+        VERIFY_LAYOUT(*w.window, layout::Allowances{{"HeaderLabel", "NoticeLabel"}, {}});
     }
 
     // A click below the rows clears the selection but leaves the current row, so the record

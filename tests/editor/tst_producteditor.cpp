@@ -1,6 +1,6 @@
 // The product editor's rules, driven without widgets on a real copy of the seed table.
+#include "EditorFixture.h"
 #include "ProductEditor.h"
-#include "SeedTable.h"
 
 #include <QStringList>
 #include <QTest>
@@ -24,7 +24,7 @@ QStringList product(const QString& name, const QString& itemNumber)
 }
 
 // Seed record K002 (bookmark 17, slot 1, row 1) as another program may have left it.
-bool storeRaw(SeedTable& t, const QByteArray& name, float price, const QByteArray& remarks)
+bool storeRaw(EditorTable& t, const QByteArray& name, float price, const QByteArray& remarks)
 {
     return t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price),
                           FieldValue::absent(), FieldValue::absent(), FieldValue::text(remarks.toStdString())});
@@ -100,7 +100,7 @@ void TestProductEditor::newProductDuplicateKey()
     QFETCH(QString, name);
     QFETCH(QString, itemNumber);
     QFETCH(bool, refused);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
 
@@ -115,14 +115,14 @@ void TestProductEditor::newProductDuplicateKey()
         QCOMPARE(t.lastBox(), QStringLiteral("该商品已存在，请勿重复添加！"));
         QCOMPARE(t.dialogs.boxes.back().icon, MessageIcon::Information);
         QCOMPARE(t.fileBytes(), before);
-        QCOMPARE(t.list.reloads, 1);
+        QCOMPARE(t.seen.reloads, 1);
         return;
     }
     QCOMPARE(outcome, ProductEditor::SaveOutcome::SavedClose);
     QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
     QCOMPARE(t.dialogs.boxes.back().icon, MessageIcon::None);
     QVERIFY(t.dialogs.boxes.back().title.empty());
-    QCOMPARE(t.list.reloads, 2);
+    QCOMPARE(t.seen.reloads, 2);
     QCOMPARE(t.list.rowCount(), 5);
     QCOMPARE(t.list.selectedRow(), -1); // the reload leaves the selection to the editor
 
@@ -130,7 +130,7 @@ void TestProductEditor::newProductDuplicateKey()
     editor.restoreSelection();
     QCOMPARE(t.list.selectedRow(), 4);
     QCOMPARE(t.list.rowBookmark(4), 20);
-    QCOMPARE(t.list.scrolledTo, 4);
+    QCOMPARE(t.seen.scrolledTo, 4);
     QCOMPARE(t.field(5, 2), gbkBytes(itemNumber));
 }
 
@@ -166,7 +166,7 @@ void TestProductEditor::emptyBoxesInOrder()
 {
     QFETCH(QStringList, boxes);
     QFETCH(QString, message);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -199,7 +199,7 @@ void TestProductEditor::unwritableBoxIsRefused()
 {
     QFETCH(int, box);
     QFETCH(QString, message);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
@@ -214,7 +214,7 @@ void TestProductEditor::unwritableBoxIsRefused()
 
 void TestProductEditor::newProductTrimsKeyOnly()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -268,7 +268,7 @@ void TestProductEditor::valuesAsTheFieldsHoldThem()
     QFETCH(int, box);
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -296,7 +296,7 @@ void TestProductEditor::duplicateCheckSeesTheCutText()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(bool, refused);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -332,7 +332,7 @@ void TestProductEditor::untouchedSaveLeavesFileUnchanged()
     QFETCH(QByteArray, name);
     QFETCH(float, price);
     QFETCH(QByteArray, remarks);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     QVERIFY(storeRaw(t, name, price, remarks));
     const QByteArray before = t.fileBytes();
@@ -367,7 +367,7 @@ void TestProductEditor::modifyWritesOnlyTheChangedBox()
     QFETCH(int, box);
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     // A name the table cut and a price with more digits than the box shows stay as they are.
     QVERIFY(storeRaw(t, gbkBytes(LongName), 1.234567f, QByteArray("x\x80")));
@@ -405,10 +405,10 @@ void TestProductEditor::selectionAfterModifyFollowsTheRecord()
     QFETCH(bool, saved);
     QFETCH(bool, removed);
     QFETCH(int, row);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     if (searched)
-        t.list.narrowTo({18});
+        t.showBookmarks({18});
     else
         t.list.selectRow(2);
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
@@ -431,7 +431,7 @@ void TestProductEditor::selectionAfterModifyFollowsTheRecord()
     QCOMPARE(t.list.selectedRow(), row);
     if (row >= 0) {
         QCOMPARE(t.list.rowBookmark(row), 18);
-        QCOMPARE(t.list.scrolledTo, row);
+        QCOMPARE(t.seen.scrolledTo, row);
     }
 }
 
@@ -439,9 +439,9 @@ void TestProductEditor::unopenedTableIsReportedAsAtStart()
 {
     // No table current, as after a start whose open failed.
     RecordStore store;
-    FakeProductList list(store);
     FakeDialogs dialogs;
-    list.openFailure = gbk("指定文件未找到");
+    ProductList list(store, dialogs);
+    list.setTableOpenFailure(gbk("指定文件未找到"));
     ProductEditor editor(store, list, dialogs, EditorMode::NewMode);
 
     QCOMPARE(editor.save(input(product(QStringLiteral("新品"), QStringLiteral("N1"))), false),
@@ -453,7 +453,7 @@ void TestProductEditor::unopenedTableIsReportedAsAtStart()
 
 void TestProductEditor::keepOpenSavesOnceThenRefusesRepeat()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::NewMode);
     const EditorInput in = input(product(QStringLiteral("测试商品"), QStringLiteral("K005")));
@@ -478,18 +478,18 @@ void TestProductEditor::closingWithoutSave()
 {
     QFETCH(EditorMode, mode);
     QFETCH(int, expectedRow);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(1);
     ProductEditor editor(t.store, t.list, t.dialogs, mode);
     QVERIFY(editor.prefill());
-    t.list.selected = -1; // whatever happened to the selection meanwhile
+    t.list.selectRow(-1); // whatever happened to the selection meanwhile
 
     editor.restoreSelection();
 
     QCOMPARE(t.list.selectedRow(), expectedRow);
-    QCOMPARE(t.list.scrolledTo, expectedRow);
-    QCOMPARE(t.list.focusCount, 1);
+    QCOMPARE(t.seen.scrolledTo, expectedRow);
+    QCOMPARE(t.seen.focusCount, 1);
     QVERIFY(t.dialogs.boxes.empty());
 }
 
@@ -508,7 +508,7 @@ void TestProductEditor::modifyPrefillsFromSelectedRecord()
 {
     QFETCH(int, row);
     QFETCH(QStringList, texts);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(row);
     t.store.GoToRecord(2); // the current record must not matter
@@ -541,7 +541,7 @@ void TestProductEditor::modifyDuplicateSkipsOwnRecord()
     QFETCH(QString, name);
     QFETCH(QString, itemNumber);
     QFETCH(bool, refused);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(1); // K002, bookmark 17
     const QByteArray before = t.fileBytes();
@@ -574,7 +574,7 @@ void TestProductEditor::modifyDuplicateSkipsOwnRecord()
 
 void TestProductEditor::modifyStoresNameAsTyped()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(0);
     ProductEditor modify(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
@@ -593,9 +593,9 @@ void TestProductEditor::modifyStoresNameAsTyped()
 
 void TestProductEditor::modifyWithoutSelectedRow()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
-    t.list.selected = -1;
+    t.list.selectRow(-1);
     t.store.GoToRecord(3);
     const QByteArray before = t.fileBytes();
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
@@ -609,12 +609,12 @@ void TestProductEditor::modifyWithoutSelectedRow()
 
     editor.restoreSelection();
     QCOMPARE(t.list.selectedRow(), -1);
-    QCOMPARE(t.list.focusCount, 1);
+    QCOMPARE(t.seen.focusCount, 1);
 }
 
 void TestProductEditor::modifyRecordGoneBeforeOpen()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(3); // bookmark 19, about to be removed behind the list's back
     QVERIFY(t.store.GoToBookmark(19) && t.store.DeleteRecord() && t.store.PurgeDeleted());
@@ -626,7 +626,7 @@ void TestProductEditor::modifyRecordGoneBeforeOpen()
 
 void TestProductEditor::modifyRecordGoneBeforeSave()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(1);
     ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
@@ -659,7 +659,7 @@ void TestProductEditor::failedWriteShowsStoreError()
 {
     QFETCH(EditorMode, mode);
     QFETCH(qint64, truncateTo);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(3);
     ProductEditor editor(t.store, t.list, t.dialogs, mode);
@@ -673,7 +673,7 @@ void TestProductEditor::failedWriteShowsStoreError()
     QVERIFY(t.store.LastErrorCode() != 0);
     QCOMPARE(t.lastBox(), toQString(StoreErrorText(t.store.LastErrorCode())));
     QVERIFY(!t.lastBox().isEmpty());
-    QCOMPARE(t.list.reloads, 1);
+    QCOMPARE(t.seen.reloads, 1);
     QCOMPARE(t.fileBytes().size(), truncateTo);
 }
 

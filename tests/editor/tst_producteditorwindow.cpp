@@ -1,9 +1,10 @@
 // The product editor form offscreen: its layout, what the numeric boxes take, and whole
 // edits typed into the boxes and saved with the save button.
+#include "EditorFixture.h"
+#include "LayoutChecks.h"
 #include "MainWindow.h"
 #include "ProductEditorWindow.h"
 #include "ProductTable.h"
-#include "SeedTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +38,17 @@ void typeInto(QWidget* window, const char* name, const QString& text)
     box->setFocus();
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types a product box by box, from the name box down to the stock box; a null text skips its box.
+void typeProduct(QWidget* window, const QString& name, const QString& itemNumber, const QString& price,
+                 const QString& unit, const QString& stock)
+{
+    const char* const boxes[] = {"NameBox", "ItemNumberBox", "UnitPriceBox", "UnitBox", "StockBox"};
+    const QString texts[] = {name, itemNumber, price, unit, stock};
+    for (int i = 0; i < 5; ++i)
+        if (!texts[i].isNull())
+            typeInto(window, boxes[i], texts[i]);
 }
 
 void clickSave(QWidget* window)
@@ -132,12 +144,16 @@ struct Shop {
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::string)
+
 class TestProductEditorWindow : public QObject {
     Q_OBJECT
 
 private slots:
     void layout_data();
     void layout();
+    void controlsApartAndReadable_data();
+    void controlsApartAndReadable();
     void numericBoxesFilterTypedKeys_data();
     void numericBoxesFilterTypedKeys();
     void priceBoxRewrittenWhenLeft_data();
@@ -160,26 +176,24 @@ private slots:
 void TestProductEditorWindow::layout_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("accessibleName");
 
-    QTest::newRow("label") << "EditorFieldLabel" << QRect(6, 17, 152, 170) << QString();
-    QTest::newRow("name") << "NameBox" << QRect(72, 14, 280, 22) << QStringLiteral("商品名称");
-    QTest::newRow("item") << "ItemNumberBox" << QRect(72, 42, 280, 22) << QStringLiteral("商品货号");
-    QTest::newRow("price") << "UnitPriceBox" << QRect(72, 70, 280, 22) << QStringLiteral("商品单价");
-    QTest::newRow("unit") << "UnitBox" << QRect(72, 98, 280, 22) << QStringLiteral("商品单位");
-    QTest::newRow("stock") << "StockBox" << QRect(72, 126, 280, 22) << QStringLiteral("商品数量");
-    QTest::newRow("remarks") << "RemarksBox" << QRect(72, 155, 280, 22) << QStringLiteral("商品备注");
-    QTest::newRow("keep open") << "KeepOpenCheckBox" << QRect(5, 199, 168, 16) << QString();
-    QTest::newRow("save") << "SaveButton" << QRect(227, 185, 136, 32) << QString();
+    QTest::newRow("label") << "EditorFieldLabel" << QString();
+    QTest::newRow("name") << "NameBox" << QStringLiteral("商品名称");
+    QTest::newRow("item") << "ItemNumberBox" << QStringLiteral("商品货号");
+    QTest::newRow("price") << "UnitPriceBox" << QStringLiteral("商品单价");
+    QTest::newRow("unit") << "UnitBox" << QStringLiteral("商品单位");
+    QTest::newRow("stock") << "StockBox" << QStringLiteral("商品数量");
+    QTest::newRow("remarks") << "RemarksBox" << QStringLiteral("商品备注");
+    QTest::newRow("keep open") << "KeepOpenCheckBox" << QString();
+    QTest::newRow("save") << "SaveButton" << QString();
 }
 
 void TestProductEditorWindow::layout()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, accessibleName);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -187,13 +201,32 @@ void TestProductEditorWindow::layout()
     QCOMPARE(window.size(), QSize(380, 250));
     auto* control = window.findChild<QWidget*>(name);
     QVERIFY(control);
-    QCOMPARE(control->geometry(), geometry);
     if (!accessibleName.isEmpty())
         QCOMPARE(control->accessibleName(), accessibleName);
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("EditorFieldLabel"))->text(),
              QStringLiteral("商品名称：\n\n商品货号：\n\n商品单价：\n\n商品单位：\n\n商品数量：\n\n商品备注："));
     QCOMPARE(window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"))->text(), QStringLiteral("保存后不关闭本窗口"));
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->text(), QStringLiteral("保存"));
+}
+
+void TestProductEditorWindow::controlsApartAndReadable_data()
+{
+    QTest::addColumn<EditorMode>("mode");
+
+    QTest::newRow("new") << EditorMode::NewMode; // with the keep-open check box
+    QTest::newRow("modify") << EditorMode::ModifyMode;
+}
+
+void TestProductEditorWindow::controlsApartAndReadable()
+{
+    QFETCH(EditorMode, mode);
+    EditorTable t;
+    QVERIFY(t.open());
+    ProductEditorWindow window(t.store, t.list, t.dialogs, mode);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    VERIFY_LAYOUT(window);
 }
 
 void TestProductEditorWindow::numericBoxesFilterTypedKeys_data()
@@ -215,7 +248,7 @@ void TestProductEditorWindow::numericBoxesFilterTypedKeys()
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
 
@@ -243,7 +276,7 @@ void TestProductEditorWindow::priceBoxRewrittenWhenLeft()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
@@ -258,18 +291,15 @@ void TestProductEditorWindow::priceBoxRewrittenWhenLeft()
 
 void TestProductEditorWindow::newProductThroughModalWindow()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     bool driven = false;
     QTimer::singleShot(0, this, [&] {
         auto* window = qobject_cast<ProductEditorWindow*>(QApplication::activeModalWidget());
         if (!window)
             return;
-        typeInto(window, "NameBox", QStringLiteral("测试商品"));
-        typeInto(window, "ItemNumberBox", QStringLiteral("K005"));
-        typeInto(window, "UnitPriceBox", QStringLiteral("12.345678"));
-        typeInto(window, "UnitBox", QStringLiteral("个"));
-        typeInto(window, "StockBox", QStringLiteral("12"));
+        typeProduct(window, QStringLiteral("测试商品"), QStringLiteral("K005"),
+                    QStringLiteral("12.345678"), QStringLiteral("个"), QStringLiteral("12"));
         typeInto(window, "UnitPriceBox", QString()); // back in the price box when saving
         clickSave(window);
         driven = true;
@@ -294,22 +324,20 @@ void TestProductEditorWindow::newProductThroughModalWindow()
     QCOMPARE(t.store.ReadField(3).real, double(12.3457f)); // the box's rewritten text, not what was typed
     QCOMPARE(t.field(5, 5), QByteArray("12"));
     QCOMPARE(t.field(5, 6), QByteArray());
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 4);
     QCOMPARE(t.list.rowBookmark(4), 20);
-    QCOMPARE(t.list.scrolledTo, 4);
+    QCOMPARE(t.seen.scrolledTo, 4);
 }
 
 void TestProductEditorWindow::pastedStockIsStoredWhole()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("新品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("3"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
+    typeProduct(&window, QStringLiteral("新品"), QStringLiteral("N1"),
+                QStringLiteral("3"), QStringLiteral("件"), QString());
 
     QApplication::clipboard()->setText(QStringLiteral("7.9"));
     QLineEdit* stock = boxOf(&window, "StockBox");
@@ -325,15 +353,12 @@ void TestProductEditorWindow::pastedStockIsStoredWhole()
 
 void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("新品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("0"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
-    typeInto(&window, "StockBox", QStringLiteral("1"));
+    typeProduct(&window, QStringLiteral("新品"), QStringLiteral("N1"),
+                QStringLiteral("0"), QStringLiteral("件"), QStringLiteral("1"));
     typeInto(&window, "UnitPriceBox", QString());
 
     clickSave(&window);
@@ -342,20 +367,17 @@ void TestProductEditorWindow::zeroPriceEmptiesBoxAndIsRefused()
     QCOMPARE(t.lastBox(), QStringLiteral("请输入商品单价！"));
     QCOMPARE(t.store.RecordCount(), 4);
     QVERIFY(window.isVisible());
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
 }
 
 void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
-    typeInto(&window, "NameBox", QStringLiteral("测试商品"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("K005"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("9.5"));
-    typeInto(&window, "UnitBox", QStringLiteral("个"));
-    typeInto(&window, "StockBox", QStringLiteral("3"));
+    typeProduct(&window, QStringLiteral("测试商品"), QStringLiteral("K005"),
+                QStringLiteral("9.5"), QStringLiteral("个"), QStringLiteral("3"));
     auto* keepOpen = window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"));
     QVERIFY(keepOpen->isVisible());
     QVERIFY(!keepOpen->isChecked());
@@ -365,7 +387,7 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
     QCOMPARE(t.lastBox(), QStringLiteral("保存成功！"));
     QVERIFY(window.isVisible());
     QCOMPARE(boxOf(&window, "ItemNumberBox")->text(), QStringLiteral("K005"));
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), -1);
 
     clickSave(&window);
@@ -373,13 +395,13 @@ void TestProductEditorWindow::keepOpenStaysOpenWithBoxesKept()
     QCOMPARE(t.store.RecordCount(), 5);
 
     window.close();
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 4);
 }
 
 void TestProductEditorWindow::modifyPrefillsAndRestoresRow()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     t.list.selectRow(2);
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
@@ -392,20 +414,20 @@ void TestProductEditorWindow::modifyPrefillsAndRestoresRow()
     QCOMPARE(boxOf(&window, "StockBox")->text(), QStringLiteral("199"));
     QCOMPARE(boxOf(&window, "RemarksBox")->text(), QStringLiteral("内衣"));
     QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("KeepOpenCheckBox"))->isHidden());
-    QVERIFY(t.list.editorOpen);
+    QVERIFY(t.list.editorOpen());
 
-    const int focusBefore = t.list.focusCount;
+    const int focusBefore = t.seen.focusCount;
     window.close();
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), 2);
-    QCOMPARE(t.list.scrolledTo, 2);
-    QCOMPARE(t.list.focusCount, focusBefore + 1);
+    QCOMPARE(t.seen.scrolledTo, 2);
+    QCOMPARE(t.seen.focusCount, focusBefore + 1);
     QVERIFY(t.dialogs.boxes.empty());
 }
 
 void TestProductEditorWindow::modifyUntouchedZeroPriceSaves()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     QVERIFY(t.store.GoToBookmark(16));
     QVERIFY(t.store.ModifyRecord({FieldValue::absent(), FieldValue::absent(), FieldValue::doubleValue(0)}));
@@ -427,16 +449,14 @@ void TestProductEditorWindow::modifyUntouchedZeroPriceSaves()
 
 void TestProductEditorWindow::unwritableCharacterIsRefused()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     const QByteArray before = t.fileBytes();
     ProductEditorWindow window(t.store, t.list, t.dialogs, EditorMode::NewMode);
     QVERIFY(showActive(&window));
     boxOf(&window, "NameBox")->setText(QStringLiteral("新品😀"));
-    typeInto(&window, "ItemNumberBox", QStringLiteral("N1"));
-    typeInto(&window, "UnitPriceBox", QStringLiteral("3"));
-    typeInto(&window, "UnitBox", QStringLiteral("件"));
-    typeInto(&window, "StockBox", QStringLiteral("1"));
+    typeProduct(&window, QString(), QStringLiteral("N1"),
+                QStringLiteral("3"), QStringLiteral("件"), QStringLiteral("1"));
 
     clickSave(&window);
 
@@ -447,9 +467,9 @@ void TestProductEditorWindow::unwritableCharacterIsRefused()
 
 void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
 {
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
-    t.list.selected = -1;
+    t.list.selectRow(-1);
     const QByteArray before = t.fileBytes();
     QTimer guard;
     guard.setSingleShot(true);
@@ -465,7 +485,7 @@ void TestProductEditorWindow::modifyWithoutSelectionDoesNotOpen()
     QCOMPARE(t.dialogs.boxes.size(), size_t(1));
     QCOMPARE(t.lastBox(), QStringLiteral("请先选择要修改的商品！"));
     QCOMPARE(t.fileBytes(), before);
-    QVERIFY(!t.list.editorOpen);
+    QVERIFY(!t.list.editorOpen());
     QCOMPARE(t.list.selectedRow(), -1);
 }
 
@@ -487,7 +507,7 @@ void TestProductEditorWindow::untouchedBoxesSaveAsStored()
     QFETCH(QByteArray, name);
     QFETCH(float, price);
     QFETCH(QString, stock);
-    SeedTable t;
+    EditorTable t;
     QVERIFY(t.open());
     QVERIFY(t.rewrite(17, {FieldValue::text(name.toStdString()), FieldValue::absent(), FieldValue::floatValue(price)}));
     const QByteArray before = t.fileBytes();
@@ -578,11 +598,8 @@ void TestProductEditorWindow::saveWithoutTableSaysWhyAtStart()
     QVERIFY(!atStart.empty());
 
     ModalDriver driver([](ProductEditorWindow* editor) {
-        typeInto(editor, "NameBox", QStringLiteral("新品"));
-        typeInto(editor, "ItemNumberBox", QStringLiteral("N1"));
-        typeInto(editor, "UnitPriceBox", QStringLiteral("3"));
-        typeInto(editor, "UnitBox", QStringLiteral("件"));
-        typeInto(editor, "StockBox", QStringLiteral("1"));
+        typeProduct(editor, QStringLiteral("新品"), QStringLiteral("N1"),
+                    QStringLiteral("3"), QStringLiteral("件"), QStringLiteral("1"));
         clickSave(editor);
         editor->close();
     });

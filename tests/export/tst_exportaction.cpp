@@ -27,7 +27,7 @@ struct RecordedProgress : ExportProgress {
     void setPosition(int p) override { positions.push_back(p); }
 };
 
-QList<QStringList> shown(const FakeProductList& list)
+QList<QStringList> shown(const ProductListAccess& list)
 {
     QList<QStringList> rows;
     QStringList titles;
@@ -62,7 +62,7 @@ QStringList entries(const QString& dir)
 }
 
 // One press of StartExportButton with `path` chosen; the text of the one box it shows.
-std::string exportTo(const FakeProductList& list, const QString& path)
+std::string exportTo(const ProductListAccess& list, const QString& path)
 {
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(path.toStdString());
@@ -99,7 +99,7 @@ void TestExportAction::emptyListAsksNothing()
     f.setRows({});
     FakeDialogs dialogs;
     RecordedProgress progress;
-    ExportAction action(f.list, dialogs, progress);
+    ExportAction action(f.list(), dialogs, progress);
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
     QVERIFY(dialogs.saveRequests.empty());
@@ -125,7 +125,7 @@ void TestExportAction::noPathChosen()
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(answer.toStdString());
     RecordedProgress progress;
-    ExportAction action(f.list, dialogs, progress);
+    ExportAction action(f.list(), dialogs, progress);
     const QStringList before = QDir::current().entryList(QDir::Files);
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::StayOpen);
@@ -180,10 +180,10 @@ void TestExportAction::exportsShownTexts()
         f.setRows(rows);
     if (!searchKey.isEmpty()) {
         f.keepRowsMatching(searchKey.toStdString());
-        QVERIFY(f.list.rowCount() < 4);
+        QVERIFY(f.list().rowCount() < 4);
     }
-    QVERIFY(f.list.rowCount() > 0);
-    const QList<QStringList> expected = shown(f.list);
+    QVERIFY(f.list().rowCount() > 0);
+    const QList<QStringList> expected = shown(f.list());
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral(u"商品 报表.xls"));
@@ -192,7 +192,7 @@ void TestExportAction::exportsShownTexts()
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(path.toStdString());
     RecordedProgress progress;
-    ExportAction action(f.list, dialogs, progress);
+    ExportAction action(f.list(), dialogs, progress);
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
@@ -200,9 +200,9 @@ void TestExportAction::exportsShownTexts()
     QCOMPARE(dialogs.boxes[0].title, gbk("提示："));
     QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Information);
     QCOMPARE(dialogs.waitCursorDepth, 0);
-    QCOMPARE(progress.maximum, f.list.rowCount());
-    QCOMPARE(progress.positions.size(), size_t(f.list.rowCount()));
-    QCOMPARE(progress.positions.back(), f.list.rowCount());
+    QCOMPARE(progress.maximum, f.list().rowCount());
+    QCOMPARE(progress.positions.size(), size_t(f.list().rowCount()));
+    QCOMPARE(progress.positions.back(), f.list().rowCount());
 
     const WorkbookReadBack book = readWorkbook(path);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
@@ -210,7 +210,7 @@ void TestExportAction::exportsShownTexts()
     QCOMPARE(book.sheetName(0), QStringLiteral(u"Orvanto软件"));
     QCOMPARE(book.cells(), expected);
     QCOMPARE(book.cellTypes(), QList<int>{1});
-    QCOMPARE(shown(f.list), expected); // the list itself is left as it was
+    QCOMPARE(shown(f.list()), expected); // the list itself is left as it was
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
 }
 
@@ -225,14 +225,14 @@ void TestExportAction::longListContinuesOnASecondSheet()
                         std::to_string(r % 250 - 9), r % 5 ? std::string() : "note " + std::to_string(r)});
     ListFixture f;
     f.setRows(rows);
-    const QList<QStringList> expected = shown(f.list);
+    const QList<QStringList> expected = shown(f.list());
 
     QTemporaryDir out;
     const QString path = out.filePath("long.xls");
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(path.toStdString());
     RecordedProgress progress;
-    ExportAction action(f.list, dialogs, progress);
+    ExportAction action(f.list(), dialogs, progress);
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
@@ -296,7 +296,7 @@ void TestExportAction::failedRunKeepsTarget()
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(path.toStdString());
     RecordedProgress progress;
-    ExportAction action(f.list, dialogs, progress);
+    ExportAction action(f.list(), dialogs, progress);
 
     QCOMPARE(action.startExport(), ExportAction::Outcome::Close);
     QCOMPARE(dialogs.boxes.size(), size_t(1));
@@ -347,7 +347,7 @@ void TestExportAction::failedFileCallKeepsTarget()
     const QStringList before = entries(out.path());
 
     WholeFileFaults faults({{call, err}});
-    const std::string told = exportTo(f.list, path);
+    const std::string told = exportTo(f.list(), path);
     QVERIFY(faults.fired());
     if (err == kHalfWrite) {
         QCOMPARE(told, gbk("恭喜导出EXCEL报表文件成功！"));
@@ -373,11 +373,11 @@ void TestExportAction::exportThroughALinkReplacesItsFile()
     writeAll(file, "an earlier workbook");
     QVERIFY(QFile::link(file, link));
 
-    QCOMPARE(exportTo(f.list, link), gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(exportTo(f.list(), link), gbk("恭喜导出EXCEL报表文件成功！"));
     QCOMPARE(QFileInfo(link).symLinkTarget(), file);
     const WorkbookReadBack book = readWorkbook(file);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
-    QCOMPARE(book.cells(), shown(f.list));
+    QCOMPARE(book.cells(), shown(f.list()));
     QCOMPARE(entries(out.filePath("reports")), QStringList{"latest.xls"});
 }
 
@@ -403,19 +403,19 @@ void TestExportAction::fullDiskKeepsTarget()
     f.setRows(Rows(rows, {gbk("商品"), "K001", gbk("25 元"), gbk("个"), "100", ""}));
     const QString path = QDir(disk.path()).filePath(QStringLiteral(u"商品报表.xls"));
     if (earlierFile)
-        QCOMPARE(exportTo(f.list, path), gbk("恭喜导出EXCEL报表文件成功！"));
+        QCOMPARE(exportTo(f.list(), path), gbk("恭喜导出EXCEL报表文件成功！"));
     const QByteArray earlier = readAll(path);
     QVERIFY(disk.fill());
     const QStringList before = entries(disk.path());
 
-    f.list.rows[0].texts[0] = gbk("改过的商品");
-    QCOMPARE(exportTo(f.list, path), gbk("对不起导出EXCEL报表文件失败！"));
+    f.rows.rows[0].texts[0] = gbk("改过的商品");
+    QCOMPARE(exportTo(f.list(), path), gbk("对不起导出EXCEL报表文件失败！"));
     QCOMPARE(entries(disk.path()), before);
     QCOMPARE(QFile::exists(path), earlierFile);
     QCOMPARE(readAll(path), earlier);
 
     disk.release();
-    QCOMPARE(exportTo(f.list, path), gbk("恭喜导出EXCEL报表文件成功！"));
+    QCOMPARE(exportTo(f.list(), path), gbk("恭喜导出EXCEL报表文件成功！"));
     const WorkbookReadBack book = readWorkbook(path);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
     QCOMPARE(book.cells().at(1).at(0), QStringLiteral(u"改过的商品"));

@@ -1,8 +1,9 @@
-// The export form: its controls as laid out, and a click that either keeps it open (no path
+// The export form: its controls, laid out apart and readable, and a click that either keeps it open (no path
 // chosen) or closes it after a run, with the progress bar at the end of the list.
 #include "ExportFixture.h"
 #include "ExportWindow.h"
 #include "FakeDialogs.h"
+#include "LayoutChecks.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,7 +23,7 @@ void TestExportWindow::controls()
 {
     ListFixture f;
     FakeDialogs dialogs;
-    ExportWindow window(f.list, dialogs);
+    ExportWindow window(f.list(), dialogs);
 
     QCOMPARE(window.objectName(), QStringLiteral("ExportWindow"));
     QCOMPARE(window.windowTitle(), QStringLiteral(u"导出EXCEL表格数据"));
@@ -34,12 +35,12 @@ void TestExportWindow::controls()
     auto* bar = window.findChild<QProgressBar*>("ExportProgressBar");
     QVERIFY(note && start && bar);
     QCOMPARE(note->text(), QStringLiteral(u"完美兼容Office及金山WPS各种EXCLE版本。"));
-    QCOMPARE(note->geometry(), QRect(46, 24, 328, 40));
     QCOMPARE(start->text(), QStringLiteral(u"开始导出"));
-    QCOMPARE(start->geometry(), QRect(138, 84, 144, 32));
-    QCOMPARE(bar->geometry(), QRect(2, 138, 416, 16));
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->value(), 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VERIFY_LAYOUT(window);
 }
 
 void TestExportWindow::staysOpenWithoutPath()
@@ -47,7 +48,7 @@ void TestExportWindow::staysOpenWithoutPath()
     ListFixture f;
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs; // answers every save dialog with a cancel
-    ExportWindow window(f.list, dialogs);
+    ExportWindow window(f.list(), dialogs);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -65,7 +66,7 @@ void TestExportWindow::closesAfterRun()
     const QString path = out.filePath("out.xls");
     FakeDialogs dialogs;
     dialogs.saveAnswers.push_back(path.toStdString());
-    ExportWindow window(f.list, dialogs);
+    ExportWindow window(f.list(), dialogs);
     window.open();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

@@ -26,7 +26,7 @@ void TestProductReport::sampleProducts()
     ListFixture f;
     QVERIFY(f.loadSeed());
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
 
     QCOMPARE(grid.printTitle().text, gbk("商品资料详细报表"));
     QCOMPARE(grid.printTitle().fontFace, gbk("微软雅黑"));
@@ -90,7 +90,7 @@ void TestProductReport::summary()
     ListFixture f;
     f.setRows(rows);
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
 
     const int n = int(rows.size());
     QCOMPARE(grid.rowCount(), n + 2);
@@ -103,10 +103,9 @@ void TestProductReport::summary()
 void TestProductReport::narrowListKeepsSummaryInside()
 {
     ListFixture f;
-    f.list.titles = {gbk("名称"), gbk("货号"), gbk("单价"), gbk("单位")};
-    f.list.rows = {{{"a", "b", "c", "d"}, 1}};
+    f.setRows({{"a", "b", "c", "d"}}, {gbk("名称"), gbk("货号"), gbk("单价"), gbk("单位")});
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
 
     QCOMPARE(grid.columnCount(), 4);
     QCOMPARE(grid.columnWidth(0), 125);
@@ -121,11 +120,11 @@ void TestProductReport::earlierReportLeavesNothing()
     ListFixture f;
     QVERIFY(f.loadSeed());
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QVERIFY(grid.mergeAt(5, 0));
 
     f.setRows(Rows(8, {"x", "y", "z", "u", "1", "v"}));
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QCOMPARE(grid.rowCount(), 10);
     QVERIFY(!grid.mergeAt(5, 0));
     QCOMPARE(grid.backgroundColour(5, 0), ReportGrid::kWhite);

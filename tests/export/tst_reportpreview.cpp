@@ -152,7 +152,7 @@ void TestReportPreview::buttonsNamedAndWorking()
     ListFixture f;
     useLongList(f);
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     QMap<QString, QString> texts;
     QStringList notOnBar, textHidden;
@@ -211,7 +211,7 @@ void TestReportPreview::printAndPrinterSetupOpenTheirDialogs()
     ListFixture f;
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     QString printOpened, setupOpened;
     whilePreviewOpen(report, [&](QPrintPreviewDialog& preview) {
@@ -235,7 +235,7 @@ void TestReportPreview::marginsOkAppliesAndRepaints()
     ListFixture f;
     useLongList(f);
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     const ReportGrid::PrintMargins entered{100, 90, 1000, 70, 60, 50, 40};
     QString title;
@@ -291,7 +291,7 @@ void TestReportPreview::marginsCancelChangesNothing()
     ListFixture f;
     useLongList(f);
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     bool answered = false;
     int repaints = 0;
@@ -317,7 +317,7 @@ void TestReportPreview::editedPageMarginsCarryOverToTheNextReport()
     ListFixture f;
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     whilePreviewOpen(report, [&](QPrintPreviewDialog& preview) {
         if (QAction* margins = action(preview, "MarginsAction"))
@@ -347,7 +347,7 @@ void TestReportPreview::goToPage()
     ListFixture f;
     useLongList(f);
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
 
     QString title;
     int pages = 0, minimum = 0, maximum = 0, afterOk = 0, afterCancel = 0;
@@ -390,7 +390,7 @@ void TestReportPreview::exitClosesThePreview()
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs;
     QWidget owner;
-    ProductReportPreview report(f.list, dialogs, &owner);
+    ProductReportPreview report(f.list(), dialogs, &owner);
 
     bool found = false, visibleAfter = true;
     whilePreviewOpen(report, [&](QPrintPreviewDialog& preview) {

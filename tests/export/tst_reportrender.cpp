@@ -85,7 +85,7 @@ void TestReportRender::sampleReportOnOnePage()
     ListFixture f;
     QVERIFY(f.loadSeed());
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
@@ -96,10 +96,10 @@ void TestReportRender::sampleReportOnOnePage()
     const QString flat = squeezed(text);
     QVERIFY(flat.contains(QStringLiteral(u"商品资料详细报表")));
     QVERIFY(flat.contains(QStringLiteral(u"名称货号单价单位库存备注")));
-    for (int r = 0; r < f.list.rowCount(); ++r) {
+    for (int r = 0; r < f.list().rowCount(); ++r) {
         QString row;
-        for (int c = 0; c < f.list.columnCount(); ++c)
-            row += toQString(f.list.cellText(r, c));
+        for (int c = 0; c < f.list().columnCount(); ++c)
+            row += toQString(f.list().cellText(r, c));
         QVERIFY2(flat.contains(squeezed(row)), qPrintable(row));
     }
     QVERIFY(flat.contains(QStringLiteral(u"报表商品共计：4种，总计：699件")));
@@ -112,7 +112,7 @@ void TestReportRender::tableFillsPageWidthInsideMargins()
     ListFixture f;
     QVERIFY(f.loadSeed());
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("report.pdf");
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
@@ -145,7 +145,7 @@ void TestReportRender::longListBreaksIntoPages()
         rows.push_back({gbk("货品") + QString::asprintf("%03d", r).toStdString(), "K", "", "", "1", ""});
     f.setRows(rows);
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("long.pdf");
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
@@ -170,7 +170,7 @@ void TestReportRender::emptyListStillPrints()
     ListFixture f;
     f.setRows({});
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("empty.pdf");
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
@@ -210,7 +210,7 @@ void TestReportRender::longTextsAreNeverCut()
     rows[row][column] = fromQString(text).value();
     f.setRows(rows);
     ReportGrid grid;
-    BuildProductReport(f.list, grid);
+    BuildProductReport(f.list(), grid);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("long.pdf");
     QCOMPARE(renderToPdf(grid, pdf), ReportRenderer::Result::Printed);
@@ -262,7 +262,7 @@ void TestReportRender::printerThatCannotStart()
     ListFixture f;
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs;
-    ProductReportPreview report(f.list, dialogs, nullptr);
+    ProductReportPreview report(f.list(), dialogs, nullptr);
     QTemporaryDir dir;
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -286,7 +286,7 @@ void TestReportRender::previewOpensOverTheReport()
     QVERIFY(f.loadSeed());
     FakeDialogs dialogs;
     QWidget owner;
-    ProductReportPreview report(f.list, dialogs, &owner);
+    ProductReportPreview report(f.list(), dialogs, &owner);
 
     QString title;
     bool modal = false;

@@ -1,6 +1,8 @@
 // The about window and the web links: which page each click hands to the desktop, and that
 // only the release (or, on the main window, the press) of the left button counts.
 #include "AboutWindow.h"
+#include "LayoutChecks.h"
+#include "MakerSite.h"
 #include "RecordingShell.h"
 #include "WebLinks.h"
 
@@ -39,6 +41,18 @@ private slots:
         const QPixmap logo = about.findChild<QLabel*>("AboutLogoPicture")->pixmap();
         QVERIFY(!logo.isNull());
         QVERIFY(logo.width() <= 200 && logo.height() <= 50);
+    }
+
+    // With the site the program ships with: the links lie over the introduction's box on
+    // purpose, but not over its text.
+    void controlsApartAndReadable()
+    {
+        RecordingShell shell;
+        WebLinks links(defaultMakerSite(), shell);
+        AboutWindow about(links, nullptr);
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        VERIFY_LAYOUT(about);
     }
 
     void aLinkOpensItsPageOnceOnRelease_data()

@@ -6,8 +6,8 @@
 // With 0 sales it only settles, as a copy does at start. A sale refused by another copy's lock is
 // tried again. Exit codes: 0 done, 1 bad arguments or table, 3 a sale was not reported as done.
 #include "FakeDialogs.h"
-#include "FakeProductList.h"
 #include "Gbk.h"
+#include "ProductList.h"
 #include "RecordStore.h"
 #include "SaleIntent.h"
 #include "SalesDayFile.h"
@@ -65,9 +65,10 @@ int main(int argc, char** argv)
     }
     if (!opened || !store.SetCurrentTable(gbk("数据库")))
         return 1;
-    FakeProductList list(store);
-    list.reload();
     FakeDialogs dialogs;
+    ProductList list(store, dialogs);
+    list.createColumns();
+    list.reload();
     FixedDay clock;
     SalesDayFile day(directory, clock);
     std::printf("ready\n");
@@ -81,11 +82,12 @@ int main(int argc, char** argv)
         // the user would press 确定 again.
         int refusals = 0;
         for (;;) {
-            list.selected = -1;
+            int row = -1;
             for (int r = 0; r < list.rowCount(); ++r)
                 if (list.cellText(r, 1) == "K001")
-                    list.selected = r;
-            if (list.selected >= 0) {
+                    row = r;
+            list.selectRow(row);
+            if (row >= 0) {
                 SalesOutbound sale(store, list, day, dialogs);
                 sale.PrefillSale();
                 sale.setQuantityText(quantity);

@@ -132,7 +132,7 @@ private slots:
     {
         openSale(2);
         QVERIFY(sale_->ConfirmSale());
-        QCOMPARE(f_->list.reloads, 2);
+        QCOMPARE(f_->seen.reloads, 2);
         QCOMPARE(f_->list.selectedRow(), 0); // what the reload does
         sale_->RestoreSelection();
         QCOMPARE(f_->list.selectedRow(), 2);
@@ -317,7 +317,7 @@ private slots:
         QVERIFY(!sale.ConfirmSale()); // the window stays open for another try
         QCOMPARE(f_->lastBox(), QStringLiteral("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
         QCOMPARE(f_->stockOf("K001"), 100);
-        QCOMPARE(f_->list.reloads, 1);
+        QCOMPARE(f_->seen.reloads, 1);
         if (fault != QLatin1String("directory"))
             QCOMPARE(f_->dayBytes(), earlier);
 

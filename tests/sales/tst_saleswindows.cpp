@@ -1,5 +1,6 @@
 // The two sales forms on the offscreen platform: typed keys, focus changes and clicks reach
 // the logic, and what the logic decides reaches the widgets.
+#include "LayoutChecks.h"
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
 #include "SalesOutboundWindow.h"
@@ -49,6 +50,7 @@ private slots:
         SalesOutboundWindow window(sale);
         QVERIFY(activate(window));
         QCOMPARE(window.windowTitle(), QStringLiteral("销售出库"));
+        VERIFY_LAYOUT(window);
 
         auto* customer = child<QLineEdit>(window, "CustomerBox");
         auto* product = child<QLabel>(window, "SaleProductLabel");
@@ -160,7 +162,7 @@ private slots:
         SalesFixture f;
         QVERIFY(f.open());
         if (searched)
-            f.list.narrowTo({18});
+            f.showBookmarks({18});
         else
             f.list.selectRow(2);
         SalesOutbound sale(f.store, f.list, f.dayFile, f.dialogs);
@@ -202,6 +204,7 @@ private slots:
         SalesRecordsWindow window(records);
         QVERIFY(activate(window));
         QCOMPARE(window.windowTitle(), QStringLiteral("销售记录"));
+        VERIFY_LAYOUT(window);
 
         auto* days = child<QListWidget>(window, "DayFileBox");
         auto* sales = child<QTreeWidget>(window, "DaySalesList");

@@ -1,12 +1,12 @@
-// Small helpers shared by the table file, record store and lock tests: whole-file byte access,
-// a fresh seed table in a temporary directory, and little-endian field access.
+// Small helpers shared by the table file, record store and lock tests: a fresh seed table under
+// a name of the test's choosing, and little-endian field access (whole-file bytes: SeedTable.h).
 // Invariant: nothing here goes through the record store, so tests can check its files from outside.
 #pragma once
 
 #include "Resources.h"
+#include "SeedTable.h"
 
 #include <QDir>
-#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,23 +15,6 @@
 #include <string>
 
 namespace fixtures {
-
-inline std::string readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), static_cast<size_t>(all.size()));
-}
-
-inline bool writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
 
 // The seed table written as a new file in `dir`; returns its path as the store takes it (UTF-8).
 inline std::string seedTable(const QTemporaryDir& dir, const QString& name = QStringLiteral("商品数据库.edb"))

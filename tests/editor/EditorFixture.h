@@ -1,50 +1,17 @@
-// A fresh copy of the seed product table in a temporary directory, opened the way the main
-// window opens it, with a headless product list and scripted message boxes over it.
+// The seed table behind the real product list, with what the editor tests read and write
+// around it: single fields, records rewritten behind the list's back, and the slot layout.
 #pragma once
 
 #include "Conversions.h"
-#include "FakeDialogs.h"
-#include "FakeProductList.h"
 #include "Gbk.h"
-#include "RecordStore.h"
-#include "Resources.h"
+#include "ListedSeedTable.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <string>
 #include <vector>
 
-struct SeedTable {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("商品数据库.edb"));
-    RecordStore store;
-    FakeProductList list{store};
-    FakeDialogs dialogs;
-
-    // Writes the seed, opens it and fills the list; false when any step fails.
-    bool open()
-    {
-        QFile file(path);
-        const std::string seed = ProductSeedFile();
-        if (!dir.isValid() || !file.open(QIODevice::WriteOnly)
-            || file.write(seed.data(), qint64(seed.size())) != qint64(seed.size()))
-            return false;
-        file.close();
-        if (!store.OpenTable(path.toStdString(), gbk("数据库")) || !store.SetCurrentTable(gbk("数据库")))
-            return false;
-        list.reload();
-        return true;
-    }
-
-    QByteArray fileBytes() const
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
+struct EditorTable : ListedSeedTable {
     // Field `field` of the record at `position` as text, GBK bytes.
     QByteArray field(int position, int field)
     {
@@ -59,15 +26,8 @@ struct SeedTable {
         if (!store.GoToBookmark(bookmark) || !store.ModifyRecord(values))
             return false;
         list.reload();
-        for (int row = 0; row < list.rowCount(); ++row)
-            if (list.rowBookmark(row) == bookmark)
-                list.selectRow(row);
+        list.selectBookmark(bookmark);
         return true;
-    }
-
-    QString lastBox() const
-    {
-        return dialogs.boxes.empty() ? QString() : toQString(dialogs.boxes.back().text);
     }
 };
 
