@@ -1,7 +1,7 @@
 // Opening the one product table of the program. A missing table file is created from the
 // seed the program carries, whole or not at all; an existing file is never touched, whatever it
 // holds, so a damaged table can still be rescued by hand. An empty file holds no data and counts
-// as missing: it is what a start on a full disk used to leave.
+// as missing, so one left by a failed copy (a full disk) gets the seed.
 #pragma once
 
 #include <string>

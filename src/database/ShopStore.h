@@ -51,7 +51,7 @@ using SaleTexts = std::array<std::string, 5>; // customer, product, unit price, 
 struct Sale {
     int32_t bookmark = 0;
     int32_t quantity = 0;  // the stock goes down by this (up when negative), wrapping in 32 bits
-    std::string day;       // the till's own date, "2016-05-01" (ClockText kind 2), never the server's
+    std::string day;       // the till's own date, "2016-05-01" (ClockKind::Date), never the server's
     SaleTexts texts;
     std::string till;      // UTF-8 name of the till, for the record only
 };

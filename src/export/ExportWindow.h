@@ -22,8 +22,8 @@ private:
     void setMaximum(int maximum) override;
     void setPosition(int position) override;
 
-    QLabel* m_noteLabel;
-    QPushButton* m_startButton;
-    QProgressBar* m_progressBar;
-    ExportAction m_action;
+    QLabel* noteLabel_;
+    QPushButton* startButton_;
+    QProgressBar* progressBar_;
+    ExportAction action_;
 };

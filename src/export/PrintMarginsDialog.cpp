@@ -35,7 +35,7 @@ PrintMarginsDialog::PrintMarginsDialog(const ReportGrid::PrintMargins& margins, 
         box->setRange(0, kMaximum);
         box->setValue(margins[i]);
         form->addRow(QString::fromUtf16(kFields[i].label), box);
-        m_boxes[i] = box;
+        boxes_[i] = box;
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -51,7 +51,7 @@ ReportGrid::PrintMargins PrintMarginsDialog::margins() const
 {
     ReportGrid::PrintMargins values{};
     for (int i = 0; i < 7; ++i)
-        values[i] = m_boxes[i]->value();
+        values[i] = boxes_[i]->value();
     return values;
 }
 

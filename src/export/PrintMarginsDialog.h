@@ -23,5 +23,5 @@ public:
     static bool edit(ReportGrid& grid, QWidget* parent);
 
 private:
-    std::array<QSpinBox*, 7> m_boxes{};
+    std::array<QSpinBox*, 7> boxes_{};
 };

@@ -98,17 +98,17 @@ void showText(QToolBar& bar, QAction* action)
 } // namespace
 
 ProductReportPreview::ProductReportPreview(const ProductListAccess& list, Dialogs& dialogs, QWidget* parent)
-    : m_list(list), m_dialogs(dialogs), m_parent(parent)
+    : list_(list), dialogs_(dialogs), parent_(parent)
 {
 }
 
 void ProductReportPreview::exec()
 {
-    BuildProductReport(m_list, m_grid);
+    BuildProductReport(list_, grid_);
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    QPrintPreviewDialog preview(&printer, m_parent);
+    QPrintPreviewDialog preview(&printer, parent_);
     preview.setObjectName(QStringLiteral("PrintPreviewWindow"));
     preview.setWindowTitle(QStringLiteral(u"打印预览"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
@@ -138,7 +138,7 @@ void ProductReportPreview::addButtons(QPrintPreviewDialog& preview)
     auto* margins = new QAction(style->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), &preview);
     name(margins, "MarginsAction", QStringLiteral(u"页边距"));
     QObject::connect(margins, &QAction::triggered, &preview, [this, &preview, view] {
-        if (PrintMarginsDialog::edit(m_grid, &preview))
+        if (PrintMarginsDialog::edit(grid_, &preview))
             view->updatePreview();
     });
 
@@ -184,16 +184,16 @@ void ProductReportPreview::addButtons(QPrintPreviewDialog& preview)
 
 void ProductReportPreview::paint(QPrinter& printer)
 {
-    switch (ReportRenderer(m_grid).render(printer)) {
+    switch (ReportRenderer(grid_).render(printer)) {
     case ReportRenderer::Result::Printed:
         if (printer.printerState() != QPrinter::Error)
             return;
         [[fallthrough]];
     case ReportRenderer::Result::FailedPartWay:
-        m_dialogs.inform(gbk("打印表格出错,请检查打印设置或稍候重试!"), gbk("错误"), MessageIcon::Error);
+        dialogs_.inform(gbk("打印表格出错,请检查打印设置或稍候重试!"), gbk("错误"), MessageIcon::Error);
         return;
     case ReportRenderer::Result::DeviceNotReady:
-        m_dialogs.inform(gbk("打印机初始化出错,请检查打印设置!"), gbk("错误"), MessageIcon::Error);
+        dialogs_.inform(gbk("打印机初始化出错,请检查打印设置!"), gbk("错误"), MessageIcon::Error);
         return;
     }
 }

@@ -19,7 +19,7 @@ public:
     // Modal; returns when the preview is closed.
     void exec();
 
-    const ReportGrid& grid() const { return m_grid; }
+    const ReportGrid& grid() const { return grid_; }
 
     // Paints onto the printer and tells the user when the printer failed.
     void paint(QPrinter& printer);
@@ -28,8 +28,8 @@ private:
     // Names Qt's actions as the shop's preview calls them and adds margins, go-to-page and exit.
     void addButtons(QPrintPreviewDialog& preview);
 
-    const ProductListAccess& m_list;
-    Dialogs& m_dialogs;
-    QWidget* m_parent;
-    ReportGrid m_grid;
+    const ProductListAccess& list_;
+    Dialogs& dialogs_;
+    QWidget* parent_;
+    ReportGrid grid_;
 };

@@ -49,14 +49,14 @@ public:
 
     ReportGrid(); // 5 x 6, as the grid starts out
 
-    void setPrintTitle(const PrintTitle& title) { m_title = title; }
-    const PrintTitle& printTitle() const { return m_title; }
+    void setPrintTitle(const PrintTitle& title) { title_ = title; }
+    const PrintTitle& printTitle() const { return title_; }
 
     // Both keep the cells that stay inside and give every row and column its default size.
     void setRowCount(int rows);
     void setColumnCount(int columns);
-    int rowCount() const { return m_rows; }
-    int columnCount() const { return m_columns; }
+    int rowCount() const { return rows_; }
+    int columnCount() const { return columns_; }
 
     void setCellText(int row, int column, const std::string& text); // ignored outside the grid
     std::string cellText(int row, int column) const;
@@ -68,7 +68,7 @@ public:
 
     // A range that does not start inside the grid is refused; one that runs past it is cut.
     bool mergeCells(GridRange range);
-    const std::vector<GridRange>& merges() const { return m_merges; }
+    const std::vector<GridRange>& merges() const { return merges_; }
     std::optional<GridRange> mergeAt(int row, int column) const;
 
     void setBackgroundColour(GridRange range, Colour colour);
@@ -96,12 +96,12 @@ private:
     std::optional<GridRange> clipped(GridRange range) const;
     const Cell* cell(int row, int column) const;
 
-    PrintTitle m_title;
-    int m_rows = 0;
-    int m_columns = 0;
-    std::vector<Cell> m_cells; // row-major
-    std::vector<int> m_columnWidths;
-    std::vector<int> m_rowHeights;
-    std::vector<GridRange> m_merges;
-    int m_margins[7] = {40, 40, 20, 20, 60, 60, 20};
+    PrintTitle title_;
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<Cell> cells_; // row-major
+    std::vector<int> columnWidths_;
+    std::vector<int> rowHeights_;
+    std::vector<GridRange> merges_;
+    int margins_[7] = {40, 40, 20, 20, 60, 60, 20};
 };

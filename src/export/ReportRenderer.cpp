@@ -74,13 +74,13 @@ private:
     };
     Font& font(int height)
     {
-        auto it = m_fonts.find(height);
-        if (it == m_fonts.end())
-            it = m_fonts.emplace(height, Font{QFontMetricsF(cellFont(height)), {}}).first;
+        auto it = fonts_.find(height);
+        if (it == fonts_.end())
+            it = fonts_.emplace(height, Font{QFontMetricsF(cellFont(height)), {}}).first;
         return it->second;
     }
 
-    std::map<int, Font> m_fonts;
+    std::map<int, Font> fonts_;
 };
 
 namespace {
@@ -106,12 +106,12 @@ FittedText fitText(const QString& text, double innerWidth, int fontHeight, CellM
 
 } // namespace
 
-ReportRenderer::ReportRenderer(const ReportGrid& grid) : m_grid(grid) {}
+ReportRenderer::ReportRenderer(const ReportGrid& grid) : grid_(grid) {}
 
 double ReportRenderer::millimetresPerUnit(double paperWidthMm) const
 {
-    const double sides = (m_grid.printMargin(PrintMargin::Left) + m_grid.printMargin(PrintMargin::Right)) / 10.0;
-    const int width = m_grid.totalWidth();
+    const double sides = (grid_.printMargin(PrintMargin::Left) + grid_.printMargin(PrintMargin::Right)) / 10.0;
+    const int width = grid_.totalWidth();
     if (width <= 0 || paperWidthMm <= sides)
         return kScreenMillimetresPerUnit;
     return (paperWidthMm - sides) / width;
@@ -119,7 +119,7 @@ double ReportRenderer::millimetresPerUnit(double paperWidthMm) const
 
 double ReportRenderer::marginUnits(int kind, double mmPerUnit) const
 {
-    return m_grid.printMargin(static_cast<PrintMargin>(kind)) / 10.0 / mmPerUnit;
+    return grid_.printMargin(static_cast<PrintMargin>(kind)) / 10.0 / mmPerUnit;
 }
 
 std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidthMm, double paperHeightMm) const
@@ -131,7 +131,7 @@ std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidth
                                                                const std::vector<double>& height) const
 {
     const double unit = millimetresPerUnit(paperWidthMm);
-    const int heading = std::min(ReportGrid::kHeadingRows, m_grid.rowCount());
+    const int heading = std::min(ReportGrid::kHeadingRows, grid_.rowCount());
     double top = marginUnits(int(PrintMargin::Top), unit) + marginUnits(int(PrintMargin::HeaderBand), unit)
         + marginUnits(int(PrintMargin::HeaderGap), unit);
     for (int r = 0; r < heading; ++r)
@@ -141,11 +141,11 @@ std::vector<ReportRenderer::PageRows> ReportRenderer::paginate(double paperWidth
 
     std::vector<PageRows> pages;
     int row = heading;
-    while (row < m_grid.rowCount()) {
+    while (row < grid_.rowCount()) {
         // A page takes at least one row, even one taller than the room left.
         double y = top + height[row];
         int last = row;
-        while (last + 1 < m_grid.rowCount() && y + height[last + 1] <= bottom)
+        while (last + 1 < grid_.rowCount() && y + height[last + 1] <= bottom)
             y += height[++last];
         pages.push_back({row, last});
         row = last + 1;
@@ -193,22 +193,22 @@ std::vector<double> ReportRenderer::rowHeights() const
 
 std::vector<double> ReportRenderer::rowHeights(CellMeasure& measure) const
 {
-    std::vector<double> heights(m_grid.rowCount());
-    for (int r = 0; r < m_grid.rowCount(); ++r)
-        heights[r] = m_grid.rowHeight(r);
-    for (int r = 0; r < m_grid.rowCount(); ++r) {
-        for (int c = 0; c < m_grid.columnCount(); ++c) {
-            const std::optional<GridRange> merge = m_grid.mergeAt(r, c);
+    std::vector<double> heights(grid_.rowCount());
+    for (int r = 0; r < grid_.rowCount(); ++r)
+        heights[r] = grid_.rowHeight(r);
+    for (int r = 0; r < grid_.rowCount(); ++r) {
+        for (int c = 0; c < grid_.columnCount(); ++c) {
+            const std::optional<GridRange> merge = grid_.mergeAt(r, c);
             if (merge && (merge->firstRow != r || merge->firstColumn != c))
                 continue;
-            const std::string& text = m_grid.cellText(r, c);
+            const std::string& text = grid_.cellText(r, c);
             if (text.empty())
                 continue;
             const GridRange span = merge.value_or(GridRange{r, c, r, c});
             double width = 0;
             for (int k = span.firstColumn; k <= span.lastColumn; ++k)
-                width += m_grid.columnWidth(k);
-            const FittedText fit = fitText(toQString(text), width - 2 * kCellPadding, m_grid.fontHeight(r, c), measure);
+                width += grid_.columnWidth(k);
+            const FittedText fit = fitText(toQString(text), width - 2 * kCellPadding, grid_.fontHeight(r, c), measure);
             if (!fit.wrapped)
                 continue;
             // A merged range grows in its last row.
@@ -231,7 +231,7 @@ void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows 
     const double bandTop = marginUnits(int(PrintMargin::Top), unit);
     const double bandHeight = marginUnits(int(PrintMargin::HeaderBand), unit);
 
-    const PrintTitle& title = m_grid.printTitle();
+    const PrintTitle& title = grid_.printTitle();
     QFont titleFont(toQString(title.fontFace));
     titleFont.setPixelSize(std::max(title.height, 1));
     titleFont.setBold(title.bold);
@@ -245,7 +245,7 @@ void ReportRenderer::paintPage(QPainter& painter, double paperWidthMm, PageRows 
                      toQString(title.text));
 
     double y = bandTop + bandHeight + marginUnits(int(PrintMargin::HeaderGap), unit);
-    for (int r = 0; r < std::min(ReportGrid::kHeadingRows, m_grid.rowCount()); ++r) {
+    for (int r = 0; r < std::min(ReportGrid::kHeadingRows, grid_.rowCount()); ++r) {
         paintRow(painter, r, left, y, heights, measure);
         y += heights[r];
     }
@@ -260,25 +260,25 @@ void ReportRenderer::paintRow(QPainter& painter, int row, double left, double to
 {
     const bool heading = row < ReportGrid::kHeadingRows;
     double x = left;
-    for (int c = 0; c < m_grid.columnCount(); x += m_grid.columnWidth(c), ++c) {
-        const std::optional<GridRange> merge = m_grid.mergeAt(row, c);
+    for (int c = 0; c < grid_.columnCount(); x += grid_.columnWidth(c), ++c) {
+        const std::optional<GridRange> merge = grid_.mergeAt(row, c);
         if (merge && (merge->firstRow != row || merge->firstColumn != c))
             continue; // drawn with the range's first cell
-        double width = m_grid.columnWidth(c);
+        double width = grid_.columnWidth(c);
         double height = heights[row];
         if (merge) {
             for (int k = c + 1; k <= merge->lastColumn; ++k)
-                width += m_grid.columnWidth(k);
+                width += grid_.columnWidth(k);
             for (int k = row + 1; k <= merge->lastRow; ++k)
                 height += heights[k];
         }
         const QRectF cell(x, top, width, height);
-        const Colour background = m_grid.backgroundColour(row, c);
+        const Colour background = grid_.backgroundColour(row, c);
         if (background != ReportGrid::kWhite)
             painter.fillRect(cell, colour(background));
 
-        const QString text = toQString(m_grid.cellText(row, c));
-        const FittedText fit = fitText(text, width - 2 * kCellPadding, m_grid.fontHeight(row, c), measure);
+        const QString text = toQString(grid_.cellText(row, c));
+        const FittedText fit = fitText(text, width - 2 * kCellPadding, grid_.fontHeight(row, c), measure);
         painter.save();
         painter.setClipRect(cell);
         painter.setFont(cellFont(fit.fontHeight));

@@ -37,5 +37,5 @@ private:
     void paintRow(QPainter& painter, int row, double left, double top, const std::vector<double>& heights,
                   CellMeasure& measure) const;
 
-    const ReportGrid& m_grid;
+    const ReportGrid& grid_;
 };

@@ -17,18 +17,18 @@ const char* const kStatisticsPath = "/tongji/soft/vornexa.html";
 } // namespace
 
 Banner::Banner(std::string makerSite, HttpClient& http, Shell& shell)
-    : m_site(std::move(makerSite))
-    , m_http(http)
-    , m_shell(shell)
+    : site_(std::move(makerSite))
+    , http_(http)
+    , shell_(shell)
 {
 }
 
 void Banner::loadBanner(std::function<void()> pictureArrived)
 {
-    if (m_loading)
+    if (loading_)
         return;
-    m_loading = true;
-    m_http.get(m_site + kSwitchPath, &m_receiver, [this, pictureArrived](const HttpResult& result) {
+    loading_ = true;
+    http_.get(site_ + kSwitchPath, &receiver_, [this, pictureArrived](const HttpResult& result) {
         switchArrived(result, pictureArrived);
     });
 }
@@ -36,27 +36,27 @@ void Banner::loadBanner(std::function<void()> pictureArrived)
 void Banner::switchArrived(const HttpResult& result, std::function<void()> pictureArrived)
 {
     if (fetchedText(result.body) != "0") {
-        m_loading = false;
+        loading_ = false;
         return;
     }
-    m_http.get(m_site + kPicturePath, &m_receiver, [this, pictureArrived](const HttpResult& picture) {
-        m_picture = picture.body;
-        m_shown = true;
+    http_.get(site_ + kPicturePath, &receiver_, [this, pictureArrived](const HttpResult& picture) {
+        picture_ = picture.body;
+        shown_ = true;
         if (pictureArrived)
             pictureArrived();
-        m_http.get(m_site + kLinkPath, &m_receiver, [this](const HttpResult& link) {
-            m_link = fetchedText(link.body);
+        http_.get(site_ + kLinkPath, &receiver_, [this](const HttpResult& link) {
+            link_ = fetchedText(link.body);
             // Only the request matters to the site's counter; no one sees the page.
-            m_http.get(m_site + kStatisticsPath, &m_receiver, [this](const HttpResult&) { m_loading = false; });
+            http_.get(site_ + kStatisticsPath, &receiver_, [this](const HttpResult&) { loading_ = false; });
         });
     });
 }
 
 void Banner::bannerReleased()
 {
-    const std::string address = webAddressIn(m_link);
+    const std::string address = webAddressIn(link_);
     if (!address.empty())
-        m_shell.openAddress(address);
+        shell_.openAddress(address);
 }
 
 std::string webAddressIn(const std::string& text)

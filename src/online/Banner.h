@@ -22,10 +22,10 @@ public:
     // holds what the site sent; the link and the statistics page follow.
     void loadBanner(std::function<void()> pictureArrived = {});
 
-    bool loading() const { return m_loading; } // not every answer is in yet
-    bool shown() const { return m_shown; }
-    const std::string& picture() const { return m_picture; }
-    const std::string& bannerLink() const { return m_link; } // GBK text, as fetched
+    bool loading() const { return loading_; } // not every answer is in yet
+    bool shown() const { return shown_; }
+    const std::string& picture() const { return picture_; }
+    const std::string& bannerLink() const { return link_; } // GBK text, as fetched
 
     // BannerPicture released: opens bannerLink() when it is an http or https address.
     void bannerReleased();
@@ -33,14 +33,14 @@ public:
 private:
     void switchArrived(const HttpResult& result, std::function<void()> pictureArrived);
 
-    std::string m_site;
-    HttpClient& m_http;
-    Shell& m_shell;
-    bool m_loading = false;
-    bool m_shown = false;
-    std::string m_picture;
-    std::string m_link;
-    QObject m_receiver; // last: gone first, so no answer arrives at a half-destroyed banner
+    std::string site_;
+    HttpClient& http_;
+    Shell& shell_;
+    bool loading_ = false;
+    bool shown_ = false;
+    std::string picture_;
+    std::string link_;
+    QObject receiver_; // last: gone first, so no answer arrives at a half-destroyed banner
 };
 
 // The trimmed address when text, without surrounding white space, is an http or https

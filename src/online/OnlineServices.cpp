@@ -22,66 +22,66 @@ OnlineServices::Settings OnlineServices::defaultSettings()
 }
 
 OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
-    : m_dialogs(dialogs)
-    , m_settings(std::move(settings))
-    , m_pages(CurlHttpClient::pageLimits())
-    , m_downloads(CurlHttpClient::downloadLimits())
-    , m_shell(m_desktop, showSelectableMessage)
-    , m_links(m_settings.makerSite, m_shell)
-    , m_banner(m_settings.makerSite, m_pages, m_shell)
-    , m_webPage(m_settings.webPagePluginPath)
+    : dialogs_(dialogs)
+    , settings_(std::move(settings))
+    , pages_(CurlHttpClient::pageLimits())
+    , downloads_(CurlHttpClient::downloadLimits())
+    , shell_(desktop_, showSelectableMessage)
+    , links_(settings_.makerSite, shell_)
+    , banner_(settings_.makerSite, pages_, shell_)
+    , webPage_(settings_.webPagePluginPath)
 {
 }
 
 OnlineServices::~OnlineServices()
 {
-    for (const QMetaObject::Connection& connection : m_connections)
+    for (const QMetaObject::Connection& connection : connections_)
         QObject::disconnect(connection);
 }
 
 void OnlineServices::openAbout(QWidget* parent)
 {
     // The update window opens above the about window, which stays open beneath it.
-    AboutWindow about(m_links, [this](QWidget* about) { openUpdate(about); }, parent);
+    AboutWindow about(links_, [this](QWidget* about) { openUpdate(about); }, parent);
     about.exec();
 }
 
 void OnlineServices::openUpdate(QWidget* parent)
 {
-    UpdateCheck check(m_pages, m_downloads, m_shell, m_dialogs,
-                      {m_settings.makerSite, m_settings.runDirectory, m_settings.updatePublicKey});
+    UpdateCheck check(pages_, downloads_, shell_, dialogs_,
+                      {settings_.makerSite, settings_.runDirectory, settings_.updatePublicKey});
     UpdateWindow window(check, parent);
     window.exec();
 }
 
 void OnlineServices::openWebPage(QWidget* owner)
 {
-    m_webPage.open(QString::fromStdString(m_links.webPageAddress()), owner);
+    webPage_.open(QString::fromStdString(links_.webPageAddress()), owner);
 }
 
 void OnlineServices::statusBarPressed()
 {
-    m_links.openStatusBarLink();
+    links_.openStatusBarLink();
 }
 
 void OnlineServices::loadBanner(QLabel* bannerPicture)
 {
-    m_banner.loadBanner([this, box = QPointer<QLabel>(bannerPicture)] {
+    banner_.loadBanner([this, box = QPointer<QLabel>(bannerPicture)] {
         if (box)
-            showBannerPicture(box, m_banner.picture());
+            showBannerPicture(box, banner_.picture());
     });
 }
 
 void OnlineServices::bannerReleased()
 {
-    m_banner.bannerReleased();
+    banner_.bannerReleased();
 }
 
 void OnlineServices::connectTo(MainWindow& window)
 {
     // The window's end drops these connections by itself; ours drops them in the destructor.
     MainWindow* w = &window;
-    m_connections = {
+    connections_ = {
         QObject::connect(w, &MainWindow::aboutRequested, w, [this, w] { openAbout(w); }),
         QObject::connect(w, &MainWindow::noticePressed, w, [this, w] { openWebPage(w); }),
         QObject::connect(w, &MainWindow::statusBarPressed, w, [this] { statusBarPressed(); }),

@@ -42,20 +42,20 @@ public:
     void statusBarPressed();
     void loadBanner(QLabel* bannerPicture);
     void bannerReleased();
-    bool bannerLoading() const { return m_banner.loading(); }
+    bool bannerLoading() const { return banner_.loading(); }
 
     // Answers the main window's about, notice, status bar and banner signals until either ends.
     void connectTo(MainWindow& window);
 
 private:
-    Dialogs& m_dialogs;
-    Settings m_settings;
-    CurlHttpClient m_pages;
-    CurlHttpClient m_downloads;
-    DesktopShell m_desktop;
-    TellingShell m_shell;
-    WebLinks m_links;
-    Banner m_banner;
-    WebPageLauncher m_webPage;
-    std::vector<QMetaObject::Connection> m_connections;
+    Dialogs& dialogs_;
+    Settings settings_;
+    CurlHttpClient pages_;
+    CurlHttpClient downloads_;
+    DesktopShell desktop_;
+    TellingShell shell_;
+    WebLinks links_;
+    Banner banner_;
+    WebPageLauncher webPage_;
+    std::vector<QMetaObject::Connection> connections_;
 };

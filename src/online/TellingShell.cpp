@@ -7,26 +7,26 @@
 #include <QString>
 
 TellingShell::TellingShell(Shell& desktop, Tell tell)
-    : m_desktop(desktop)
-    , m_tell(std::move(tell))
+    : desktop_(desktop)
+    , tell_(std::move(tell))
 {
 }
 
 bool TellingShell::openAddress(const std::string& address)
 {
-    if (m_desktop.openAddress(address))
+    if (desktop_.openAddress(address))
         return true;
-    if (m_tell)
-        m_tell(unopenedAddressText(address));
+    if (tell_)
+        tell_(unopenedAddressText(address));
     return false;
 }
 
 bool TellingShell::openFile(const std::string& path)
 {
-    if (m_desktop.openFile(path))
+    if (desktop_.openFile(path))
         return true;
-    if (m_tell)
-        m_tell(unopenedFileText(path));
+    if (tell_)
+        tell_(unopenedFileText(path));
     return false;
 }
 

@@ -17,8 +17,8 @@ public:
     bool openFile(const std::string& path) override;
 
 private:
-    Shell& m_desktop;
-    Tell m_tell;
+    Shell& desktop_;
+    Tell tell_;
 };
 
 // What the user reads when a page or the downloaded installer could not be opened.

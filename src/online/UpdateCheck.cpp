@@ -38,63 +38,63 @@ enum InstallerOutcome { Written, NotVerified, NotWritten };
 
 UpdateCheck::UpdateCheck(HttpClient& pages, HttpClient& downloads, Shell& shell, Dialogs& dialogs,
                          Settings settings)
-    : m_pages(pages)
-    , m_downloads(downloads)
-    , m_shell(shell)
-    , m_dialogs(dialogs)
-    , m_settings(std::move(settings))
-    , m_text(gbk("\r\n 升级新版本可以给您带来更好的使用体验和更多功能使用：\r\n\r\n 正在连接互联网服务器，检查新版本中，请稍后..."))
+    : pages_(pages)
+    , downloads_(downloads)
+    , shell_(shell)
+    , dialogs_(dialogs)
+    , settings_(std::move(settings))
+    , text_(gbk("\r\n 升级新版本可以给您带来更好的使用体验和更多功能使用：\r\n\r\n 正在连接互联网服务器，检查新版本中，请稍后..."))
 {
 }
 
 UpdateCheck::~UpdateCheck()
 {
-    if (m_busy)
-        m_dialogs.setWaitCursor(false);
+    if (busy_)
+        dialogs_.setWaitCursor(false);
 }
 
 std::string UpdateCheck::installerPath() const
 {
-    return m_settings.runDirectory + "/erp(1).exe";
+    return settings_.runDirectory + "/erp(1).exe";
 }
 
 void UpdateCheck::runUpdateCheck()
 {
-    if (m_busy)
+    if (busy_)
         return;
     begin();
-    m_state = UpdateState::Checking;
+    state_ = UpdateState::Checking;
     notify();
-    m_pages.get(m_settings.makerSite + kProbePath, &m_receiver,
+    pages_.get(settings_.makerSite + kProbePath, &receiver_,
                 [this](const HttpResult& probe) { probeArrived(probe); });
 }
 
 void UpdateCheck::probeArrived(const HttpResult& probe)
 {
     if (fetchedText(probe.body) != "123") {
-        m_text = gbk("\r\n  连接服务器失败，请查件网络连接！");
-        m_progress = 100;
-        m_state = UpdateState::CheckFailed;
+        text_ = gbk("\r\n  连接服务器失败，请查件网络连接！");
+        progress_ = 100;
+        state_ = UpdateState::CheckFailed;
         finish();
         notify();
         return;
     }
-    m_pages.get(m_settings.makerSite + kNoticePath, &m_receiver,
+    pages_.get(settings_.makerSite + kNoticePath, &receiver_,
                 [this](const HttpResult& notice) { noticeArrived(notice); });
 }
 
 void UpdateCheck::noticeArrived(const HttpResult& fetched)
 {
     const std::string notice = fetchedText(utf8ToGb18030(fetched.body));
-    m_progress = 100;
+    progress_ = 100;
     if (notice != "0") {
-        m_text = notice;
-        m_state = UpdateState::UpdateOffered;
-        m_manualDownloadVisible = true;
+        text_ = notice;
+        state_ = UpdateState::UpdateOffered;
+        manualDownloadVisible_ = true;
     } else {
-        m_text = gbk("\r\n  当前版本为最新版本，无需更新；感谢您的关注！");
-        m_state = UpdateState::UpToDate;
-        m_manualDownloadVisible = false;
+        text_ = gbk("\r\n  当前版本为最新版本，无需更新；感谢您的关注！");
+        state_ = UpdateState::UpToDate;
+        manualDownloadVisible_ = false;
     }
     finish();
     notify();
@@ -102,13 +102,13 @@ void UpdateCheck::noticeArrived(const HttpResult& fetched)
 
 void UpdateCheck::downloadUpdate()
 {
-    if (m_busy)
+    if (busy_)
         return;
     begin();
-    m_state = UpdateState::Downloading;
-    m_progress = 55;
+    state_ = UpdateState::Downloading;
+    progress_ = 55;
     notify();
-    m_downloads.get(m_settings.makerSite + kInstallerPath, &m_receiver,
+    downloads_.get(settings_.makerSite + kInstallerPath, &receiver_,
                     [this](const HttpResult& installer) { installerArrived(installer); });
 }
 
@@ -119,11 +119,11 @@ void UpdateCheck::installerArrived(const HttpResult& installer)
         return;
     }
     // The signature sits next to the installer: 64 raw bytes.
-    m_pages.get(m_settings.makerSite + kInstallerPath + ".sig", &m_receiver,
+    pages_.get(settings_.makerSite + kInstallerPath + ".sig", &receiver_,
                 [this, installer = installer.body](const HttpResult& signature) {
-        QPointer<QObject> alive(&m_receiver);
+        QPointer<QObject> alive(&receiver_);
         QThreadPool::globalInstance()->start([alive, installer, signature = signature.body,
-                                              key = m_settings.publicKeyBase64, path = installerPath(), this] {
+                                              key = settings_.publicKeyBase64, path = installerPath(), this] {
             int outcome = Written;
             if (!isSignedInstaller(installer, signature, key))
                 outcome = NotVerified;
@@ -151,16 +151,16 @@ void UpdateCheck::installerChecked(int outcome)
         failDownload(gbk("\r\n  无法保存更新文件，请检查程序所在文件夹的写入权限，或点击右下方的链接手动下载。"));
         return;
     }
-    m_progress = 100;
+    progress_ = 100;
     finish();
-    m_shell.openFile(installerPath());
-    m_closeRequested = true;
+    shell_.openFile(installerPath());
+    closeRequested_ = true;
     notify();
 }
 
 void UpdateCheck::actionClicked()
 {
-    if (m_state == UpdateState::CheckFailed || m_state == UpdateState::UpToDate)
+    if (state_ == UpdateState::CheckFailed || state_ == UpdateState::UpToDate)
         runUpdateCheck();
     else
         downloadUpdate();
@@ -168,21 +168,21 @@ void UpdateCheck::actionClicked()
 
 void UpdateCheck::manualDownloadReleased()
 {
-    m_shell.openAddress(m_settings.makerSite + "/html/soft/mianfeivornexa.html");
+    shell_.openAddress(settings_.makerSite + "/html/soft/mianfeivornexa.html");
 }
 
 void UpdateCheck::begin()
 {
-    m_busy = true;
-    m_dialogs.setWaitCursor(true);
+    busy_ = true;
+    dialogs_.setWaitCursor(true);
 }
 
 void UpdateCheck::finish()
 {
-    if (!m_busy)
+    if (!busy_)
         return;
-    m_busy = false;
-    m_dialogs.setWaitCursor(false);
+    busy_ = false;
+    dialogs_.setWaitCursor(false);
 }
 
 std::string UpdateCheck::actionCaption(UpdateState state)
@@ -214,10 +214,10 @@ bool UpdateCheck::actionEnabled(UpdateState state)
 void UpdateCheck::failDownload(const std::string& reason)
 {
     finish();
-    m_text = reason;
-    m_progress = 100;
-    m_state = UpdateState::UpdateOffered;
-    m_manualDownloadVisible = true;
+    text_ = reason;
+    progress_ = 100;
+    state_ = UpdateState::UpdateOffered;
+    manualDownloadVisible_ = true;
     notify();
 }
 

@@ -39,16 +39,16 @@ public:
     UpdateCheck& operator=(const UpdateCheck&) = delete;
 
     // Texts are GBK.
-    const std::string& text() const { return m_text; }
-    UpdateState state() const { return m_state; }
-    std::string actionCaption() const { return actionCaption(m_state); }
-    bool actionEnabled() const { return actionEnabled(m_state); }
+    const std::string& text() const { return text_; }
+    UpdateState state() const { return state_; }
+    std::string actionCaption() const { return actionCaption(state_); }
+    bool actionEnabled() const { return actionEnabled(state_); }
     static std::string actionCaption(UpdateState state);
     static bool actionEnabled(UpdateState state);
-    bool manualDownloadVisible() const { return m_manualDownloadVisible; }
-    int progress() const { return m_progress; }
-    bool closeRequested() const { return m_closeRequested; }
-    bool busy() const { return m_busy; } // a check or download has not come back yet
+    bool manualDownloadVisible() const { return manualDownloadVisible_; }
+    int progress() const { return progress_; }
+    bool closeRequested() const { return closeRequested_; }
+    bool busy() const { return busy_; } // a check or download has not come back yet
     std::string installerPath() const;
 
     // Both start the work and return; changed reports each step. Ignored while busy.
@@ -70,19 +70,19 @@ private:
     void failDownload(const std::string& reason);
     void notify();
 
-    HttpClient& m_pages;
-    HttpClient& m_downloads;
-    Shell& m_shell;
-    Dialogs& m_dialogs;
-    Settings m_settings;
+    HttpClient& pages_;
+    HttpClient& downloads_;
+    Shell& shell_;
+    Dialogs& dialogs_;
+    Settings settings_;
 
-    std::string m_text;
-    UpdateState m_state = UpdateState::Opening;
-    bool m_manualDownloadVisible = true;
-    int m_progress = 0;
-    bool m_closeRequested = false;
-    bool m_busy = false;
+    std::string text_;
+    UpdateState state_ = UpdateState::Opening;
+    bool manualDownloadVisible_ = true;
+    int progress_ = 0;
+    bool closeRequested_ = false;
+    bool busy_ = false;
 
     // Receives the answers; its end cancels the fetches and checks still under way.
-    QObject m_receiver;
+    QObject receiver_;
 };

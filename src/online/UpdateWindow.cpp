@@ -23,7 +23,7 @@ QString shownText(const std::string& gbkText)
 
 UpdateWindow::UpdateWindow(UpdateCheck& check, QWidget* parent)
     : QDialog(parent)
-    , m_check(check)
+    , check_(check)
 {
     setObjectName(QStringLiteral("UpdateWindow"));
     setWindowTitle(QStringLiteral("检查更新："));
@@ -31,55 +31,55 @@ UpdateWindow::UpdateWindow(UpdateCheck& check, QWidget* parent)
     move(50, 50);
     setFixedSize(580, 367);
 
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("UpdateTextBox"));
-    m_text->setAccessibleName(QStringLiteral("更新说明"));
+    text_ = new QPlainTextEdit(this);
+    text_->setObjectName(QStringLiteral("UpdateTextBox"));
+    text_->setAccessibleName(QStringLiteral("更新说明"));
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(13);
-    m_text->setFont(font);
-    m_text->setGeometry(7, 8, 560, 256);
+    text_->setFont(font);
+    text_->setGeometry(7, 8, 560, 256);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("UpdateProgressBar"));
-    m_progress->setRange(0, 100);
-    m_progress->setGeometry(7, 268, 560, 24);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("UpdateProgressBar"));
+    progress_->setRange(0, 100);
+    progress_->setGeometry(7, 268, 560, 24);
 
-    m_action = new QPushButton(this);
-    m_action->setObjectName(QStringLiteral("UpdateActionButton"));
-    m_action->setGeometry(220, 300, 134, 30);
-    m_action->setAutoDefault(false);
+    action_ = new QPushButton(this);
+    action_->setObjectName(QStringLiteral("UpdateActionButton"));
+    action_->setGeometry(220, 300, 134, 30);
+    action_->setAutoDefault(false);
 
-    m_manualDownload = new LinkLabel(QStringLiteral("若下载失败，请点击这里手动下载"), this);
-    m_manualDownload->setObjectName(QStringLiteral("ManualDownloadLabel"));
-    m_manualDownload->setGeometry(386, 312, 192, 24);
+    manualDownload_ = new LinkLabel(QStringLiteral("若下载失败，请点击这里手动下载"), this);
+    manualDownload_->setObjectName(QStringLiteral("ManualDownloadLabel"));
+    manualDownload_->setGeometry(386, 312, 192, 24);
 
-    connect(m_action, &QPushButton::clicked, this, [this] { m_check.actionClicked(); });
-    connect(m_manualDownload, &LinkLabel::leftReleased, this, [this] { m_check.manualDownloadReleased(); });
-    m_check.changed = [this] { refresh(); };
+    connect(action_, &QPushButton::clicked, this, [this] { check_.actionClicked(); });
+    connect(manualDownload_, &LinkLabel::leftReleased, this, [this] { check_.manualDownloadReleased(); });
+    check_.changed = [this] { refresh(); };
     refresh();
 }
 
 UpdateWindow::~UpdateWindow()
 {
-    m_check.changed = nullptr;
+    check_.changed = nullptr;
 }
 
 bool UpdateWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_activated) {
-        m_activated = true;
-        QTimer::singleShot(0, this, [this] { m_check.runUpdateCheck(); });
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        QTimer::singleShot(0, this, [this] { check_.runUpdateCheck(); });
     }
     return QDialog::event(event);
 }
 
 void UpdateWindow::refresh()
 {
-    m_text->setPlainText(shownText(m_check.text()));
-    m_progress->setValue(m_check.progress());
-    m_action->setText(toQString(m_check.actionCaption()));
-    m_action->setEnabled(m_check.actionEnabled());
-    m_manualDownload->setVisible(m_check.manualDownloadVisible());
-    if (m_check.closeRequested())
+    text_->setPlainText(shownText(check_.text()));
+    progress_->setValue(check_.progress());
+    action_->setText(toQString(check_.actionCaption()));
+    action_->setEnabled(check_.actionEnabled());
+    manualDownload_->setVisible(check_.manualDownloadVisible());
+    if (check_.closeRequested())
         accept();
 }

@@ -21,10 +21,10 @@ protected:
 private:
     void refresh();
 
-    UpdateCheck& m_check;
-    QPlainTextEdit* m_text;
-    QProgressBar* m_progress;
-    QPushButton* m_action;
-    LinkLabel* m_manualDownload;
-    bool m_activated = false;
+    UpdateCheck& check_;
+    QPlainTextEdit* text_;
+    QProgressBar* progress_;
+    QPushButton* action_;
+    LinkLabel* manualDownload_;
+    bool activated_ = false;
 };

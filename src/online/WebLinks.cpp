@@ -2,32 +2,32 @@
 #include "WebLinks.h"
 
 WebLinks::WebLinks(std::string makerSite, Shell& shell)
-    : m_site(std::move(makerSite))
-    , m_shell(shell)
+    : site_(std::move(makerSite))
+    , shell_(shell)
 {
 }
 
 void WebLinks::openHomePage()
 {
-    m_shell.openAddress(m_site);
+    shell_.openAddress(site_);
 }
 
 void WebLinks::openFeedback()
 {
-    m_shell.openAddress(m_site + "/url/jingjianbanbangzhu.html");
+    shell_.openAddress(site_ + "/url/jingjianbanbangzhu.html");
 }
 
 void WebLinks::openStatusBarLink()
 {
-    m_shell.openAddress(m_site + "/?VNXLTE1.0");
+    shell_.openAddress(site_ + "/?VNXLTE1.0");
 }
 
 void WebLinks::openManualDownload()
 {
-    m_shell.openAddress(m_site + "/html/soft/mianfeivornexa.html");
+    shell_.openAddress(site_ + "/html/soft/mianfeivornexa.html");
 }
 
 std::string WebLinks::webPageAddress() const
 {
-    return m_site + "/huandengpian/putong/";
+    return site_ + "/huandengpian/putong/";
 }

@@ -15,9 +15,9 @@ public:
     void openManualDownload();  // ManualDownloadLabel of the update window
 
     std::string webPageAddress() const; // the page WebPageWindow shows
-    const std::string& site() const { return m_site; }
+    const std::string& site() const { return site_; }
 
 private:
-    std::string m_site;
-    Shell& m_shell;
+    std::string site_;
+    Shell& shell_;
 };

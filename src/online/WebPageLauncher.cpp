@@ -45,7 +45,7 @@ WebPageWindowFactory* loadFactory(const QString& path)
 } // namespace
 
 WebPageLauncher::WebPageLauncher(QString pluginPath)
-    : m_pluginPath(std::move(pluginPath))
+    : pluginPath_(std::move(pluginPath))
 {
 }
 
@@ -56,18 +56,18 @@ QString WebPageLauncher::defaultPluginPath()
 
 bool WebPageLauncher::open(const QString& address, QWidget* owner)
 {
-    if (m_window) {
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+    if (window_) {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
         return true;
     }
-    WebPageWindowFactory* factory = loadFactory(m_pluginPath);
+    WebPageWindowFactory* factory = loadFactory(pluginPath_);
     if (!factory)
         return false;
-    m_window = factory->createWebPageWindow(QUrl(address), owner);
-    if (!m_window)
+    window_ = factory->createWebPageWindow(QUrl(address), owner);
+    if (!window_)
         return false;
-    m_window->show();
+    window_->show();
     return true;
 }

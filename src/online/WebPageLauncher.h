@@ -16,9 +16,9 @@ public:
     // False when the module could not be loaded.
     bool open(const QString& address, QWidget* owner);
 
-    QWidget* window() const { return m_window; }
+    QWidget* window() const { return window_; }
 
 private:
-    QString m_pluginPath;
-    QPointer<QWidget> m_window;
+    QString pluginPath_;
+    QPointer<QWidget> window_;
 };

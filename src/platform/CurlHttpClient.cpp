@@ -206,42 +206,42 @@ CurlHttpClient::Limits CurlHttpClient::downloadLimits()
 }
 
 CurlHttpClient::CurlHttpClient(Limits limits)
-    : m_limits(limits)
+    : limits_(limits)
 {
     // The banner asks for its files one after the other; a few threads cover an update window
     // opened meanwhile.
-    m_workers.setMaxThreadCount(4);
+    workers_.setMaxThreadCount(4);
 }
 
 CurlHttpClient::~CurlHttpClient()
 {
     {
-        std::lock_guard lock(m_mutex);
-        for (const std::shared_ptr<Transfer>& transfer : m_running)
+        std::lock_guard lock(mutex_);
+        for (const std::shared_ptr<Transfer>& transfer : running_)
             transfer->abort();
     }
-    m_workers.waitForDone();
+    workers_.waitForDone();
 }
 
 void CurlHttpClient::get(const std::string& address, QObject* receiver, Done done)
 {
     auto transfer = std::make_shared<Transfer>();
     {
-        std::lock_guard lock(m_mutex);
-        m_running.insert(transfer);
+        std::lock_guard lock(mutex_);
+        running_.insert(transfer);
     }
     const QMetaObject::Connection watch =
         QObject::connect(receiver, &QObject::destroyed, [transfer] { transfer->abort(); });
     QPointer<QObject> alive(receiver);
-    m_workers.start([this, address, transfer, watch, alive, done = std::move(done)]() mutable {
-        HttpResult result = fetch(address, m_limits, *transfer);
+    workers_.start([this, address, transfer, watch, alive, done = std::move(done)]() mutable {
+        HttpResult result = fetch(address, limits_, *transfer);
         {
-            std::lock_guard lock(m_mutex);
-            m_running.erase(transfer);
+            std::lock_guard lock(mutex_);
+            running_.erase(transfer);
         }
         // The receiver is only looked at on its own thread, where it can be destroyed.
         QMetaObject::invokeMethod(
-            &m_home,
+            &home_,
             [alive, watch, done = std::move(done), result = std::move(result)] {
                 QObject::disconnect(watch);
                 if (alive)

@@ -41,9 +41,9 @@ public:
     struct Transfer;
 
 private:
-    Limits m_limits;
-    QObject m_home; // results come back through this object's thread
-    std::mutex m_mutex;
-    std::set<std::shared_ptr<Transfer>> m_running;
-    QThreadPool m_workers;
+    Limits limits_;
+    QObject home_; // results come back through this object's thread
+    std::mutex mutex_;
+    std::set<std::shared_ptr<Transfer>> running_;
+    QThreadPool workers_;
 };

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Client size of a 363 x 309 window with a thin frame and a caption.
+// The client area; the controls below have fixed places inside it.
 constexpr int ClientWidth = 357;
 constexpr int ClientHeight = 280;
 

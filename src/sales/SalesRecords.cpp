@@ -1,5 +1,5 @@
-// Totals are added one row at a time in double precision and kept as a 32-bit count and a
-// single-precision amount, so large days show the same rounded figures as they always have.
+// Totals are added one row at a time in double precision and stored back after each row as a
+// 32-bit count and a single-precision amount: the day's amount is a float, like every price.
 #include "SalesRecords.h"
 
 #include "Conversions.h"

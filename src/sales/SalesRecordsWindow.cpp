@@ -13,7 +13,7 @@
 
 namespace {
 
-// Client size of a 624 x 433 window with a thin frame and a caption.
+// The client area; the controls below have fixed places inside it.
 constexpr int ClientWidth = 618;
 constexpr int ClientHeight = 404;
 

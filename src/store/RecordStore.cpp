@@ -212,7 +212,8 @@ RecordStore::~RecordStore() = default;
 
 bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
 {
-    // 1. An empty path.
+    // The checks run in this order, so the first that fails decides the error code.
+    // An empty path.
     if (path.empty()) {
         lastError_ = StoreError::FileNotFound;
         return false;
@@ -222,7 +223,7 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
         return false;
     }
     try {
-        // 2. The absolute path, not open yet.
+        // The absolute path, not open yet.
         std::error_code ec;
         std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
         if (ec) {
@@ -237,7 +238,7 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
                 return false;
             }
         }
-        // 3. The alias.
+        // The alias.
         if (!alias.empty() && !ValidAlias(alias)) {
             lastError_ = StoreError::InvalidAlias;
             return false;
@@ -249,7 +250,7 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
         table->titleGbk = Utf8ToGbk(absolute.stem().string());
         table->alias = alias;
 
-        // 4. Open for reading and writing, shared; never create.
+        // Open for reading and writing, shared; never create.
         int fd;
         do
             fd = ::open(fullPath.c_str(), O_RDWR | O_CLOEXEC);
@@ -261,7 +262,7 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
         table->fd = fd; // closed by ~OpenTableState on any failure below
         table->locks.setDescriptor(fd);
 
-        // 5. Checks and repair under the whole-file lock.
+        // Checks and repair under the whole-file lock.
         {
             LockGuard whole(table->locks, 0, FileLocks::kWholeFileLength);
             if (!whole.ok()) {
@@ -274,7 +275,7 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
             }
         }
 
-        // 6. The new current table.
+        // The new current table.
         table->currentRecord = 0;
         tables_.push_back(std::move(table));
         current_ = tables_.back().get();
@@ -481,7 +482,8 @@ FieldValue RecordStore::ReadField(const std::string& fieldName)
 
 namespace {
 
-// AddRecord/ModifyRecord step 1: the first min(field count, values) present values.
+// Whether the first min(field count, values) present values fit their fields; AddRecord and
+// ModifyRecord ask before they write anything.
 bool KindsFit(const OpenTableState& t, const std::vector<FieldValue>& values)
 {
     const size_t n = std::min(values.size(), t.layout.fields.size());

@@ -102,7 +102,8 @@ int WriteAt(int fd, const void* buffer, size_t n, int64_t offset)
 
 int CheckAndRepairTable(int fd, TableLayout& layout)
 {
-    // 1. The header can be read and carries the magic.
+    // The checks run in this order, so the first that fails decides the error code.
+    // The header can be read and carries the magic.
     char header[kHeaderSize];
     ssize_t r = ReadAt(fd, header, sizeof header, 0);
     if (r < 0)
@@ -114,7 +115,7 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
     if (std::memcmp(header, "WEDB", 4) != 0)
         return StoreError::NotADatabase;
 
-    // 2. Plausible counts.
+    // Plausible counts.
     int32_t recordCount = LoadI32(header + kRecordCountOffset);
     int32_t nextId = LoadI32(header + kNextIdOffset);
     int32_t recordLength = LoadI32(header + kRecordLengthOffset);
@@ -122,11 +123,11 @@ int CheckAndRepairTable(int fd, TableLayout& layout)
     if (recordLength < 4 || recordCount < 0 || nextId <= 0)
         return StoreError::NotADatabase;
 
-    // 3. Version.
+    // Version.
     if (LoadU32(header + kVersionOffset) > kVersion)
         return StoreError::VersionTooHigh;
 
-    // 4. The field catalogue can be read in full.
+    // The field catalogue can be read in full.
     struct stat st {};
     if (filecalls::fstat(fd, &st) != 0)
         return StoreError::OpenFailed;
@@ -198,8 +199,8 @@ namespace {
 
 // Which of the counted slots a compaction keeps. Marked slots go. So does every slot whose |id|
 // occurs again further on: ids only repeat where an earlier compaction was cut off after moving
-// slots forward, and then the later copy is the untouched original while the earlier one may be
-// the torn end of the interrupted write.
+// slots forward, and then the later copy is the source of the move, still whole, while the
+// earlier one may be the torn end of the interrupted write.
 int SlotsToKeep(int fd, const TableLayout& layout, int32_t recordCount, int64_t chunkSlots, std::string& buffer,
                 std::vector<char>& keep, int64_t& duplicates)
 {

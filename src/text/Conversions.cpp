@@ -204,7 +204,7 @@ std::string FloatToText(float value)
     if (!std::isfinite(value))
         return writeReal(value, 6);
 
-    // Rounded to six digits the way the stored prices have always been shown, then written.
+    // Rounded to six significant digits, as many as a float keeps for any decimal, then written.
     const double a = std::fabs(static_cast<double>(value));
     const int e = static_cast<int>((std::bit_cast<uint32_t>(value) >> 23) & 0xFF) - 127;
     int n = RealToInteger(e * kLog10Of2);

@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-class ProductListBench : public QObject {
+class BenchProductList : public QObject {
     Q_OBJECT
 
     SeedTable seed_;
@@ -47,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProductListBench)
+QTEST_GUILESS_MAIN(BenchProductList)
 #include "bench_productlist.moc"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-class ControlNamesTest : public QObject {
+class TestControlNames : public QObject {
     Q_OBJECT
 
 private slots:
@@ -57,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ControlNamesTest)
+QTEST_MAIN(TestControlNames)
 #include "tst_controlnames.moc"

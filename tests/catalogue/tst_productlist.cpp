@@ -28,7 +28,7 @@ FieldValue gbkText(const char* utf8) { return FieldValue::text(gbk(utf8)); }
 Q_DECLARE_METATYPE(std::vector<std::string>)
 Q_DECLARE_METATYPE(std::vector<int>)
 
-class ProductListTest : public QObject {
+class TestProductList : public QObject {
     Q_OBJECT
 
     struct Fixture {
@@ -343,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProductListTest)
+QTEST_GUILESS_MAIN(TestProductList)
 #include "tst_productlist.moc"

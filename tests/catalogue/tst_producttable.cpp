@@ -35,7 +35,7 @@ struct Start {
 
 } // namespace
 
-class ProductTableTest : public QObject {
+class TestProductTable : public QObject {
     Q_OBJECT
 
 private slots:
@@ -138,7 +138,7 @@ private slots:
 
     void fullDiskThenSpaceAgain_data()
     {
-        QTest::addColumn<bool>("emptyTableLeftBefore"); // what a start on a full disk used to leave
+        QTest::addColumn<bool>("emptyTableLeftBefore"); // as a copy cut short by a full disk leaves it
         QTest::newRow("no table yet") << false;
         QTest::newRow("an empty table file") << true;
     }
@@ -175,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProductTableTest)
+QTEST_GUILESS_MAIN(TestProductTable)
 #include "tst_producttable.moc"

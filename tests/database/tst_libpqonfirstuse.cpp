@@ -15,7 +15,7 @@ bool libpqLoaded()
 
 } // namespace
 
-class TestLibpqOnFirstUse : public QObject {
+class TestLibPqOnFirstUse : public QObject {
     Q_OBJECT
 private slots:
     void loadedOnlyWhenADatabaseIsUsed()
@@ -29,5 +29,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLibpqOnFirstUse)
+QTEST_GUILESS_MAIN(TestLibPqOnFirstUse)
 #include "tst_libpqonfirstuse.moc"

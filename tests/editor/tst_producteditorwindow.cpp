@@ -72,7 +72,7 @@ public:
         QTimer::singleShot(0, &guard_, [this, steps] {
             if (auto* window = qobject_cast<ProductEditorWindow*>(QApplication::activeModalWidget())) {
                 steps(window);
-                driven = true;
+                driven_ = true;
             }
         });
         guard_.setSingleShot(true);
@@ -83,10 +83,11 @@ public:
         guard_.start(10000);
     }
     bool timedOut() const { return !guard_.isActive(); }
-    bool driven = false;
+    bool driven() const { return driven_; }
 
 private:
     QTimer guard_;
+    bool driven_ = false;
 };
 
 // Root passes every permission check through its override capabilities; with them lowered from
@@ -552,7 +553,7 @@ void TestProductEditorWindow::searchModifyCloseSelectsTheProduct()
     });
     shop.click("ModifyProductButton");
 
-    QVERIFY(driver.driven);
+    QVERIFY(driver.driven());
     QVERIFY(!driver.timedOut());
     QCOMPARE(shop.dialogs.boxes.back().text, gbk("保存成功！"));
     QCOMPARE(shop.window->productList().rowCount(), 4);
@@ -605,7 +606,7 @@ void TestProductEditorWindow::saveWithoutTableSaysWhyAtStart()
     });
     shop.click("NewProductButton");
 
-    QVERIFY(driver.driven);
+    QVERIFY(driver.driven());
     QCOMPARE(shop.dialogs.boxes.size(), size_t(2));
     QCOMPARE(toQString(shop.dialogs.boxes.back().text), toQString(atStart));
 }

@@ -10,7 +10,7 @@
 LocalHttpServer::LocalHttpServer()
 {
     start();
-    m_started.acquire();
+    started_.acquire();
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -21,7 +21,7 @@ LocalHttpServer::~LocalHttpServer()
 
 QString LocalHttpServer::base() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port.load());
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_.load());
 }
 
 QString LocalHttpServer::unreachableBase()
@@ -35,14 +35,14 @@ QString LocalHttpServer::unreachableBase()
 
 void LocalHttpServer::serve(const QByteArray& path, const Reply& reply)
 {
-    QMutexLocker lock(&m_mutex);
-    m_replies.insert(path, reply);
+    QMutexLocker lock(&mutex_);
+    replies_.insert(path, reply);
 }
 
 QList<QByteArray> LocalHttpServer::requestHeads() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_heads;
+    QMutexLocker lock(&mutex_);
+    return heads_;
 }
 
 QList<QByteArray> LocalHttpServer::requestedPaths() const
@@ -60,28 +60,28 @@ int LocalHttpServer::timesRequested(const QByteArray& path) const
 
 void LocalHttpServer::clearRequests()
 {
-    QMutexLocker lock(&m_mutex);
-    m_heads.clear();
+    QMutexLocker lock(&mutex_);
+    heads_.clear();
 }
 
 LocalHttpServer::Reply LocalHttpServer::replyFor(const QByteArray& head)
 {
-    QMutexLocker lock(&m_mutex);
-    m_heads.append(head);
+    QMutexLocker lock(&mutex_);
+    heads_.append(head);
     const QByteArray path = head.split(' ').value(1);
-    return m_replies.value(path, Reply{"not found", 404, "text/plain"});
+    return replies_.value(path, Reply{"not found", 404, "text/plain"});
 }
 
 void LocalHttpServer::run()
 {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
-    m_port = server.serverPort();
+    port_ = server.serverPort();
     QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             socket->setParent(&server);
-            ++m_open;
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { --m_open; });
+            ++open_;
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { --open_; });
             auto pending = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
                 *pending += socket->readAll();
@@ -102,6 +102,6 @@ void LocalHttpServer::run()
             });
         }
     });
-    m_started.release();
+    started_.release();
     exec();
 }

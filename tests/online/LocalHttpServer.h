@@ -37,7 +37,7 @@ public:
     QList<QByteArray> requestHeads() const; // each request up to its empty line
     QList<QByteArray> requestedPaths() const;
     int timesRequested(const QByteArray& path) const;
-    int openConnections() const { return m_open.load(); }
+    int openConnections() const { return open_.load(); }
     void clearRequests();
 
 protected:
@@ -46,10 +46,10 @@ protected:
 private:
     Reply replyFor(const QByteArray& head);
 
-    mutable QMutex m_mutex;
-    QMap<QByteArray, Reply> m_replies;
-    QList<QByteArray> m_heads;
-    std::atomic<quint16> m_port{0};
-    std::atomic<int> m_open{0};
-    QSemaphore m_started;
+    mutable QMutex mutex_;
+    QMap<QByteArray, Reply> replies_;
+    QList<QByteArray> heads_;
+    std::atomic<quint16> port_{0};
+    std::atomic<int> open_{0};
+    QSemaphore started_;
 };

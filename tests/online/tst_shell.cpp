@@ -26,37 +26,37 @@ public:
     {
         if (!withOpener)
             return;
-        QFile opener(m_bin.filePath("xdg-open"));
+        QFile opener(bin_.filePath("xdg-open"));
         opener.open(QIODevice::WriteOnly);
-        opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + m_bin.filePath("opened").toUtf8() + "'\n");
+        opener.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + bin_.filePath("opened").toUtf8() + "'\n");
         opener.close();
         opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
     }
 
-    QString bin() const { return m_bin.path(); }
+    QString bin() const { return bin_.path(); }
     QString opened() const
     {
-        QFile file(m_bin.filePath("opened"));
+        QFile file(bin_.filePath("opened"));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
 private:
-    QTemporaryDir m_bin;
+    QTemporaryDir bin_;
 };
 
 // While it lives, this process finds no opener either, so no test here starts a real browser.
 class NoOpenerHere {
 public:
     NoOpenerHere()
-        : m_path(qgetenv("PATH"))
+        : path_(qgetenv("PATH"))
     {
-        qputenv("PATH", m_desktop.bin().toLocal8Bit());
+        qputenv("PATH", desktop_.bin().toLocal8Bit());
     }
-    ~NoOpenerHere() { qputenv("PATH", m_path); }
+    ~NoOpenerHere() { qputenv("PATH", path_); }
 
 private:
-    Desktop m_desktop{false};
-    QByteArray m_path;
+    Desktop desktop_{false};
+    QByteArray path_;
 };
 
 } // namespace
@@ -64,8 +64,8 @@ private:
 class TestShell : public QObject {
     Q_OBJECT
 
-    QProcess m_xvfb;
-    QString m_display;
+    QProcess xvfb_;
+    QString display_;
 
 private slots:
     // One X display for the children, if this machine has Xvfb.
@@ -74,15 +74,15 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty())
             return;
-        m_xvfb.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        if (m_xvfb.waitForReadyRead(20000))
-            m_display = ":" + QString::fromLatin1(m_xvfb.readAllStandardOutput()).trimmed();
+        xvfb_.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (xvfb_.waitForReadyRead(20000))
+            display_ = ":" + QString::fromLatin1(xvfb_.readAllStandardOutput()).trimmed();
     }
 
     void cleanupTestCase()
     {
-        m_xvfb.terminate();
-        m_xvfb.waitForFinished();
+        xvfb_.terminate();
+        xvfb_.waitForFinished();
     }
 
     void theUserIsToldWhatCouldNotBeOpened_data()
@@ -134,7 +134,7 @@ private slots:
     {
         QFETCH(bool, withOpener);
         QFETCH(bool, file);
-        if (m_display.isEmpty())
+        if (display_.isEmpty())
             QSKIP("no X display: Xvfb is not installed");
         QTemporaryDir dir;
         const QString path = dir.filePath("erp(1).exe");
@@ -147,7 +147,7 @@ private slots:
         environment.remove("BROWSER");
         environment.remove("DEFAULT_BROWSER");
         environment.insert("PATH", desktop.bin());
-        environment.insert("DISPLAY", m_display);
+        environment.insert("DISPLAY", display_);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         child.setProcessEnvironment(environment);
         child.start(ORVANTO_SHELL_OPEN_CHILD, {file ? "file" : "address", file ? path : address});

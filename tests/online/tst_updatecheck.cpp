@@ -96,15 +96,15 @@ bool settled(const UpdateCheck& check)
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 
-    KeyPair m_key;
-    KeyPair m_otherKey;
+    KeyPair key_;
+    KeyPair otherKey_;
 
 private slots:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
 
     void opensWaitingForTheCheck()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         UpdateCheck check = f.check();
         QCOMPARE(check.text(), gbk(kOpeningText));
         QCOMPARE(check.actionCaption(), gbk("下载更新"));
@@ -156,7 +156,7 @@ private slots:
         QFETCH(bool, manualVisible);
         QFETCH(QString, text);
 
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         if (!probe.isEmpty())
             f.server.serve(kProbe, probe);
         f.server.serve(kNotice, notice);
@@ -181,7 +181,7 @@ private slots:
 
     void showsTheCheckingStateWhileFetching()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kProbe, "123");
         f.server.serve(kNotice, "0");
         UpdateCheck check = f.check();
@@ -199,7 +199,7 @@ private slots:
 
     void retryRunsTheWholeCheckAgain()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kProbe, "123\n");
         f.server.serve(kNotice, "新版本");
         UpdateCheck check = f.check();
@@ -219,7 +219,7 @@ private slots:
 
     void aFailedProbeKeepsTheManualLinkAsItWas()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kProbe, "123");
         f.server.serve(kNotice, "0");
         UpdateCheck check = f.check();
@@ -237,7 +237,7 @@ private slots:
 
     void manualDownloadOpensThePageInTheBrowser()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         UpdateCheck check = f.check();
         check.manualDownloadReleased();
         QCOMPARE(f.shell.addresses, std::vector<std::string>{f.site + "/html/soft/mianfeivornexa.html"});
@@ -245,12 +245,12 @@ private slots:
 
     void signedInstallerIsWrittenAndStartedOnce()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         const QByteArray installer("MZ\x90\0installer bytes", 19);
         f.server.serve(kProbe, "123");
         f.server.serve(kNotice, "V1.2");
         f.server.serve(kInstaller, installer);
-        f.server.serve(kSignature, m_key.sign(installer));
+        f.server.serve(kSignature, key_.sign(installer));
         QFile old(f.installerPath());
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an older download") > 0);
         old.close();
@@ -284,17 +284,17 @@ private slots:
         const QByteArray installer("MZ real installer");
         const QString notVerified = "\r\n  更新文件未通过安全校验，已停止安装。请稍后重试，或点击右下方的链接手动下载。";
         const QString notFetched = "\r\n  下载更新失败，请检查网络连接后重试，或点击右下方的链接手动下载。";
-        const QByteArray good = m_key.sign(installer);
+        const QByteArray good = key_.sign(installer);
 
         QTest::newRow("no signature") << installer << QByteArray("-") << "own" << true << notVerified;
-        QTest::newRow("signature of other bytes") << installer << m_key.sign("MZ evil") << "own" << true << notVerified;
-        QTest::newRow("signed by another key") << installer << m_otherKey.sign(installer) << "own" << true << notVerified;
+        QTest::newRow("signature of other bytes") << installer << key_.sign("MZ evil") << "own" << true << notVerified;
+        QTest::newRow("signed by another key") << installer << otherKey_.sign(installer) << "own" << true << notVerified;
         QTest::newRow("signature cut short") << installer << good.left(63) << "own" << true << notVerified;
         QTest::newRow("signature with a line end") << installer << good + '\n' << "own" << true << notVerified;
         QTest::newRow("no key configured") << installer << good << "" << true << notVerified;
         QTest::newRow("malformed key") << installer << good << "not a key!" << true << notVerified;
         QTest::newRow("key of the wrong length") << installer << good << "AAAA" << true << notVerified;
-        QTest::newRow("empty installer, validly signed") << QByteArray() << m_key.sign({}) << "own" << true << notFetched;
+        QTest::newRow("empty installer, validly signed") << QByteArray() << key_.sign({}) << "own" << true << notFetched;
         QTest::newRow("installer missing: 404 page") << QByteArray("-") << good << "own" << true << notVerified;
         QTest::newRow("site gone") << installer << good << "own" << false << notFetched;
     }
@@ -307,7 +307,7 @@ private slots:
         QFETCH(bool, reachable);
         QFETCH(QString, reason);
 
-        const std::string key = publicKey == "own" ? m_key.publicBase64() : publicKey.toStdString();
+        const std::string key = publicKey == "own" ? key_.publicBase64() : publicKey.toStdString();
         Fixture f(key);
         if (installer != "-")
             f.server.serve(kInstaller, installer);
@@ -339,7 +339,7 @@ private slots:
 
     void aRefusedDownloadCanBeRetried()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         const QByteArray installer("MZ installer");
         f.server.serve(kInstaller, installer);
         UpdateCheck check = f.check();
@@ -347,7 +347,7 @@ private slots:
         QVERIFY(settled(check));
         QVERIFY(f.shell.files.empty());
 
-        f.server.serve(kSignature, m_key.sign(installer));
+        f.server.serve(kSignature, key_.sign(installer));
         check.actionClicked();
         QVERIFY(settled(check));
 
@@ -357,10 +357,10 @@ private slots:
 
     void anUnwritableRunDirectoryRunsNothing()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         const QByteArray installer("MZ installer");
         f.server.serve(kInstaller, installer);
-        f.server.serve(kSignature, m_key.sign(installer));
+        f.server.serve(kSignature, key_.sign(installer));
         UpdateCheck check(f.http, f.http, f.shell, f.dialogs,
                           {f.site, f.runDirectory.filePath("gone").toStdString(), f.publicKey});
 
@@ -378,7 +378,7 @@ private slots:
 
     void windowRunsTheCheckWhenFirstActivated()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kProbe, "123");
         f.server.serve(kNotice, "0");
         UpdateCheck check = f.check();
@@ -401,12 +401,12 @@ private slots:
 
     void windowClosesOnceTheInstallerStarted()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         const QByteArray installer("MZ installer");
         f.server.serve(kProbe, "123");
         f.server.serve(kNotice, "V1.2");
         f.server.serve(kInstaller, installer);
-        f.server.serve(kSignature, m_key.sign(installer));
+        f.server.serve(kSignature, key_.sign(installer));
         UpdateCheck check = f.check();
         UpdateWindow window(check);
         auto* button = window.findChild<QPushButton*>("UpdateActionButton");
@@ -424,7 +424,7 @@ private slots:
     // input in its checking state, and closing it ends the fetch and the wait cursor.
     void aSilentSiteNeitherFreezesNorOutlivesTheWindow()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kProbe, LocalHttpServer::Reply{{}, 200, {}, true});
         CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
         auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
@@ -460,7 +460,7 @@ private slots:
     // A download cut off by closing the window writes and starts nothing.
     void closingDuringTheDownloadRunsNothing()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         f.server.serve(kInstaller, LocalHttpServer::Reply{{}, 200, {}, true});
         CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
         auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
@@ -480,10 +480,10 @@ private slots:
 
     void anInstallerTheDesktopCannotStartIsNamedToTheUser()
     {
-        Fixture f(m_key.publicBase64());
+        Fixture f(key_.publicBase64());
         const QByteArray installer("MZ installer");
         f.server.serve(kInstaller, installer);
-        f.server.serve(kSignature, m_key.sign(installer));
+        f.server.serve(kSignature, key_.sign(installer));
         f.shell.opens = false;
         std::vector<std::string> told;
         TellingShell shell(f.shell, [&](const std::string& text) { told.push_back(text); });

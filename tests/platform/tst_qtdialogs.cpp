@@ -27,7 +27,7 @@ void whenShown(std::function<void(Modal*)> answer)
 
 } // namespace
 
-class QtDialogsTest : public QObject {
+class TestQtDialogs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -156,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QtDialogsTest)
+QTEST_MAIN(TestQtDialogs)
 #include "tst_qtdialogs.moc"

@@ -1,21 +1,20 @@
 // Day files shared by running copies: two processes appending to the same day lose no line, and
 // a process killed (SIGKILL) at a random instant while appending never leaves a cut day file,
 // only whole sales lines: every acknowledged one, plus at most the one it could not acknowledge.
-#include "ChildProcess.h"
 #include "FakeClock.h"
 #include "FakeDialogs.h"
+#include "KillAtRandom.h"
 #include "SalesDayFile.h"
 #include "SalesRecords.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <map>
-#include <thread>
+#include <optional>
 
 namespace {
 
@@ -56,8 +55,7 @@ private slots:
             std::string line;
             while (children[w]->readLine(line))
                 acks[w] += line != "ready";
-            const int status = children[w]->wait();
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QVERIFY(exitedCleanly(children[w]->wait()));
         }
         QCOMPARE(acks[0], kLines);
         QCOMPARE(acks[1], kLines);
@@ -85,30 +83,16 @@ private slots:
     void killedWhileAppending()
     {
         constexpr int kKills = 200;
-        QRandomGenerator random(QRandomGenerator::global()->generate());
-        QElapsedTimer timer;
-        timer.start();
-        long acknowledged = 0;
         int unacknowledgedKept = 0, temporaryLeft = 0;
-        for (int round = 0; round < kKills; ++round) {
-            QTemporaryDir dir;
-            QVERIFY(dir.isValid());
-            ChildProcess child({ORVANTO_DAYWORKER, dir.path().toStdString(), "0", "1000000"});
-            QVERIFY(child.started());
-            std::string line;
-            QVERIFY(child.readLine(line));
-            QCOMPARE(line, std::string("ready"));
-            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(30000)));
-            const int status = child.kill();
-            QVERIFY2(WIFSIGNALED(status), "the worker ended before it was killed");
-            int acks = 0;
-            while (child.readLine(line)) {
-                QCOMPARE(line, std::to_string(acks));
-                ++acks;
-            }
-            acknowledged += acks;
-
-            const QString path = dir.filePath(QString::fromStdString(dayName));
+        std::optional<QTemporaryDir> dir; // a fresh one each round
+        KillStats stats;
+        const auto startRound = [&](int, std::vector<std::string>& worker) {
+            dir.emplace();
+            QVERIFY(dir->isValid());
+            worker = {ORVANTO_DAYWORKER, dir->path().toStdString(), "0", "1000000"};
+        };
+        const auto checkRound = [&](int round, int acks) {
+            const QString path = dir->filePath(QString::fromStdString(dayName));
             const auto lines = ReadSalesDay(path.toStdString());
             QVERIFY2(int(lines.size()) == acks || int(lines.size()) == acks + 1,
                      qPrintable(QString("round %1: %2 acknowledged, %3 stored").arg(round).arg(acks).arg(lines.size())));
@@ -121,30 +105,33 @@ private slots:
 
             // A temporary file of the killed append may stay behind; the day list never shows it,
             // and the next append removes it.
-            temporaryLeft += int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - (bytes.isEmpty() ? 0 : 1);
+            temporaryLeft += int(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size()) - (bytes.isEmpty() ? 0 : 1);
             FakeDialogs dialogs;
-            SalesRecords records(dir.path().toStdString(), dialogs);
+            SalesRecords records(dir->path().toStdString(), dialogs);
             records.Open();
             QCOMPARE(records.dayFiles(), lines.empty() ? std::vector<std::string>{} : std::vector<std::string>{dayName});
 
             const QStringList others{QStringLiteral(".2016-05-01.jl.bak"), QStringLiteral("2016-05-01.jl.7.tmp")};
             for (const QString& name : others) {
-                QFile other(dir.filePath(name));
+                QFile other(dir->filePath(name));
                 QVERIFY(other.open(QIODevice::WriteOnly));
             }
             FakeClock clock;
-            SalesDayFile next(dir.path().toStdString(), clock);
+            SalesDayFile next(dir->path().toStdString(), clock);
             const std::vector<std::string> last = workerLine(0, int(lines.size()));
             QVERIFY(next.AppendSalesLine(last[0], last[1], last[2], last[3], last[4]));
             const auto grown = ReadSalesDay(path.toStdString());
             QCOMPARE(grown.size(), lines.size() + 1);
             QCOMPARE(grown.back(), last);
-            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
                      (QStringList{others[0], QString::fromStdString(dayName), others[1]}));
-        }
+        };
+        killAtRandom(kKills, std::chrono::microseconds(30000), startRound, checkRound, stats);
+        if (QTest::currentTestFailed())
+            return;
         qInfo("%d kills in %lld ms: %ld sales lines acknowledged and found; %d stored but unacknowledged; "
               "%d temporary files left by kills, each removed by the next append",
-              kKills, timer.elapsed(), acknowledged, unacknowledgedKept, temporaryLeft);
+              kKills, stats.elapsedMs, stats.acknowledged, unacknowledgedKept, temporaryLeft);
     }
 };
 

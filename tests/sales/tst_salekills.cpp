@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QTest>
 
-#include <csignal>
-
 namespace {
 
 constexpr int Quantity = 3;
@@ -27,11 +25,6 @@ struct Worker : ChildProcess {
     {
     }
 };
-
-bool killedBySigkill(int status)
-{
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
 
 int soldUnits(const SalesFixture& f)
 {
@@ -90,8 +83,7 @@ private slots:
         if (bySale) {
             Worker next(f, 1, 1);
             QVERIFY(next.started());
-            const int status = next.wait();
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QVERIFY(exitedCleanly(next.wait()));
         } else {
             SettleInterruptedSales(f.store, f.dir.path().toStdString());
         }
@@ -144,8 +136,7 @@ private slots:
         QCOMPARE(acknowledged, 5);
         shot.kill();
         QVERIFY(killedBySigkill(dying.wait()));
-        const int status = first.wait();
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(exitedCleanly(first.wait()));
 
         SettleInterruptedSales(f.store, f.dir.path().toStdString());
         QCOMPARE(StartStock - f.stockOf("K001"), soldUnits(f));

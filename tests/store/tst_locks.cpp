@@ -95,7 +95,7 @@ private:
 
 } // namespace
 
-class TstLocks : public QObject {
+class TestLocks : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,13 +121,13 @@ private:
     std::string path_;
 };
 
-void TstLocks::init()
+void TestLocks::init()
 {
     QVERIFY(dir_.isValid());
     path_ = seedTable(dir_);
 }
 
-void TstLocks::nestedRequestsCount()
+void TestLocks::nestedRequestsCount()
 {
     OtherDescription mine(path_), probe(path_);
     FileLocks locks(mine.fd());
@@ -145,7 +145,7 @@ void TstLocks::nestedRequestsCount()
     QVERIFY(!probe.sees(16));
 }
 
-void TstLocks::wholeFileKeepsSingleBytesHeld()
+void TestLocks::wholeFileKeepsSingleBytesHeld()
 {
     OtherDescription mine(path_), probe(path_);
     FileLocks locks(mine.fd());
@@ -176,7 +176,7 @@ void TstLocks::wholeFileKeepsSingleBytesHeld()
     QVERIFY(!probe.sees(0, FileLocks::kWholeFileLength));
 }
 
-void TstLocks::releasingARangeKeepsCoveredHolds()
+void TestLocks::releasingARangeKeepsCoveredHolds()
 {
     OtherDescription mine(path_), probe(path_);
     FileLocks locks(mine.fd());
@@ -198,7 +198,7 @@ void TstLocks::releasingARangeKeepsCoveredHolds()
     QVERIFY(!probe.sees(0, 100000));
 }
 
-void TstLocks::conflictsWithOtherDescriptions()
+void TestLocks::conflictsWithOtherDescriptions()
 {
     OtherDescription mine(path_), other(path_);
     QVERIFY(other.lock(20));
@@ -215,7 +215,7 @@ void TstLocks::conflictsWithOtherDescriptions()
 
 // Two tables of one process conflict like two processes, and closing some other descriptor of
 // the file drops nothing: what plain process-owned record locks would get wrong.
-void TstLocks::locksBelongToTheDescription()
+void TestLocks::locksBelongToTheDescription()
 {
     OtherDescription first(path_), second(path_), probe(path_);
     FileLocks a(first.fd()), b(second.fd());
@@ -231,7 +231,7 @@ void TstLocks::locksBelongToTheDescription()
     b.release(16, 1);
 }
 
-void TstLocks::retryWaitsForRelease()
+void TestLocks::retryWaitsForRelease()
 {
     OtherDescription mine(path_), other(path_);
     QVERIFY(other.lock(16));
@@ -255,7 +255,7 @@ void TstLocks::retryWaitsForRelease()
     QVERIFY(timer.elapsed() < 1000);
 }
 
-void TstLocks::lockIsSeenByAnotherProcess()
+void TestLocks::lockIsSeenByAnotherProcess()
 {
     OtherDescription mine(path_);
     FileLocks locks(mine.fd());
@@ -269,7 +269,7 @@ void TstLocks::lockIsSeenByAnotherProcess()
     locks.release(640, 1);
 }
 
-void TstLocks::storeOperationsRefusedWhileHeaderLocked()
+void TestLocks::storeOperationsRefusedWhileHeaderLocked()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, gbk("数据库")));
@@ -297,7 +297,7 @@ void TstLocks::storeOperationsRefusedWhileHeaderLocked()
     QVERIFY(s.DeleteRecord());
 }
 
-void TstLocks::storeOperationsRefusedWhileSlotLocked()
+void TestLocks::storeOperationsRefusedWhileSlotLocked()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, ""));
@@ -327,7 +327,7 @@ void TstLocks::storeOperationsRefusedWhileSlotLocked()
     QCOMPARE(s.GetBookmark(), 20);
 }
 
-void TstLocks::storeReleasesItsLocks()
+void TestLocks::storeReleasesItsLocks()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, ""));
@@ -352,7 +352,7 @@ void TstLocks::storeReleasesItsLocks()
     QVERIFY(!probe.sees(0, static_cast<int64_t>(slotAt(count))));
 }
 
-void TstLocks::recordCountWaitsForOtherProcess()
+void TestLocks::recordCountWaitsForOtherProcess()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, ""));
@@ -377,7 +377,7 @@ void TstLocks::recordCountWaitsForOtherProcess()
     QCOMPARE(holder.exitCode(), 0);
 }
 
-void TstLocks::recordCountGivesUpAfterTwoSeconds()
+void TestLocks::recordCountGivesUpAfterTwoSeconds()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, ""));
@@ -394,7 +394,7 @@ void TstLocks::recordCountGivesUpAfterTwoSeconds()
     QCOMPARE(s.CurrentRecordIndex(), 1);
 }
 
-void TstLocks::readSlotsWaitsForOtherProcess()
+void TestLocks::readSlotsWaitsForOtherProcess()
 {
     RecordStore s;
     QVERIFY(s.OpenTable(path_, ""));
@@ -413,5 +413,5 @@ void TstLocks::readSlotsWaitsForOtherProcess()
     QCOMPARE(bulk, ProductSeedFile().substr(kDataStart));
 }
 
-QTEST_GUILESS_MAIN(TstLocks)
+QTEST_GUILESS_MAIN(TestLocks)
 #include "tst_locks.moc"

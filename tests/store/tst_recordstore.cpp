@@ -22,7 +22,7 @@ using namespace fixtures;
 
 Q_DECLARE_METATYPE(std::string)
 
-class TstRecordStore : public QObject {
+class TestRecordStore : public QObject {
     Q_OBJECT
 
 private slots:
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<RecordStore> owner_;
 };
 
-void TstRecordStore::init()
+void TestRecordStore::init()
 {
     QVERIFY(dir_.isValid());
     seed_ = seedTable(dir_);
@@ -71,7 +71,7 @@ void TstRecordStore::init()
     QVERIFY(store_->OpenTable(seed_, gbk("数据库")));
 }
 
-void TstRecordStore::positionsOnSeed()
+void TestRecordStore::positionsOnSeed()
 {
     RecordStore& s = *store_;
     QCOMPARE(s.RecordCount(), 4);
@@ -88,7 +88,7 @@ void TstRecordStore::positionsOnSeed()
     QCOMPARE(s.ReadField(2).bytes, std::string("K002"));
 }
 
-void TstRecordStore::bookmarksOnSeed()
+void TestRecordStore::bookmarksOnSeed()
 {
     RecordStore& s = *store_;
     QVERIFY(s.GoToBookmark(18));
@@ -105,7 +105,7 @@ void TstRecordStore::bookmarksOnSeed()
     }
 }
 
-void TstRecordStore::deleteThenPurge()
+void TestRecordStore::deleteThenPurge()
 {
     RecordStore& s = *store_;
     QVERIFY(s.GoToBookmark(17));
@@ -129,7 +129,7 @@ void TstRecordStore::deleteThenPurge()
     QCOMPARE(s.ReadField(2).bytes, std::string("K004"));
 }
 
-void TstRecordStore::addRecordBecomesCurrent()
+void TestRecordStore::addRecordBecomesCurrent()
 {
     RecordStore& s = *store_;
     QVERIFY(s.AddRecord({FieldValue::text(gbk("新品")), FieldValue::text("K005"), FieldValue::floatValue(9.5f),
@@ -148,7 +148,7 @@ void TstRecordStore::addRecordBecomesCurrent()
     QCOMPARE(s.GetBookmark(), 21);
 }
 
-void TstRecordStore::modifyOnlyStock()
+void TestRecordStore::modifyOnlyStock()
 {
     RecordStore& s = *store_;
     QVERIFY(s.GoToBookmark(18));
@@ -160,7 +160,7 @@ void TstRecordStore::modifyOnlyStock()
     QCOMPARE(s.ReadField(5).integer, int64_t(150));
 }
 
-void TstRecordStore::kindMismatchWritesNothing_data()
+void TestRecordStore::kindMismatchWritesNothing_data()
 {
     QTest::addColumn<bool>("add");
     QTest::addColumn<int>("field");
@@ -175,7 +175,7 @@ void TstRecordStore::kindMismatchWritesNothing_data()
     QTest::newRow("modify: number as the remark") << false << 6 << int(ValueKind::Double);
 }
 
-void TstRecordStore::kindMismatchWritesNothing()
+void TestRecordStore::kindMismatchWritesNothing()
 {
     QFETCH(bool, add);
     QFETCH(int, field);
@@ -194,7 +194,7 @@ void TstRecordStore::kindMismatchWritesNothing()
     QCOMPARE(s.CurrentRecordIndex(), 1);
 }
 
-void TstRecordStore::numbersConvertedToFieldType()
+void TestRecordStore::numbersConvertedToFieldType()
 {
     RecordStore& s = *store_;
     QVERIFY(s.AddRecord({{}, {}, FieldValue::doubleValue(12.3), {}, FieldValue::doubleValue(7.9)}));
@@ -209,7 +209,7 @@ void TstRecordStore::numbersConvertedToFieldType()
     QCOMPARE(i32At(file, 916 + 68), 7);
 }
 
-void TstRecordStore::emptyTable()
+void TestRecordStore::emptyTable()
 {
     QTemporaryDir dir;
     std::string bytes = ProductSeedFile().substr(0, kDataStart);
@@ -248,7 +248,7 @@ void TstRecordStore::emptyTable()
     QVERIFY(bulk.empty());
 }
 
-void TstRecordStore::idsNotReusedAfterPurgingEverything()
+void TestRecordStore::idsNotReusedAfterPurgingEverything()
 {
     RecordStore& s = *store_;
     for (int b = 16; b <= 19; ++b) {
@@ -263,7 +263,7 @@ void TstRecordStore::idsNotReusedAfterPurgingEverything()
     QCOMPARE(s.CurrentRecordIndex(), 0);
 }
 
-void TstRecordStore::fieldNamesAndReadByName()
+void TestRecordStore::fieldNamesAndReadByName()
 {
     RecordStore& s = *store_;
     QCOMPARE(s.FieldCount(), 6);
@@ -281,7 +281,7 @@ void TstRecordStore::fieldNamesAndReadByName()
     QCOMPARE(s.ReadField(gbk("单价")).real, 125500.0);
 }
 
-void TstRecordStore::openFailures_data()
+void TestRecordStore::openFailures_data()
 {
     QTest::addColumn<QString>("path"); // relative to the temporary directory; "" = empty path
     QTest::addColumn<int>("code");
@@ -294,7 +294,7 @@ void TstRecordStore::openFailures_data()
     QTest::newRow("directory") << QStringLiteral(".") << int(StoreError::AccessDenied);
 }
 
-void TstRecordStore::openFailures()
+void TestRecordStore::openFailures()
 {
     QFETCH(QString, path);
     QFETCH(int, code);
@@ -307,7 +307,7 @@ void TstRecordStore::openFailures()
     QVERIFY(s.SetCurrentTable(gbk("数据库"))); // the open tables stay as they were
 }
 
-void TstRecordStore::openSameFileTwice_data()
+void TestRecordStore::openSameFileTwice_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("same path") << QStringLiteral("商品数据库.edb");
@@ -315,7 +315,7 @@ void TstRecordStore::openSameFileTwice_data()
     QTest::newRow("with dot components") << QStringLiteral("./sub/../商品数据库.edb");
 }
 
-void TstRecordStore::openSameFileTwice()
+void TestRecordStore::openSameFileTwice()
 {
     QFETCH(QString, path);
     RecordStore& s = *store_;
@@ -333,7 +333,7 @@ void TstRecordStore::openSameFileTwice()
     QCOMPARE(s.LastErrorCode(), StoreError::AlreadyOpen);
 }
 
-void TstRecordStore::aliasRules_data()
+void TestRecordStore::aliasRules_data()
 {
     QTest::addColumn<std::string>("alias");
     QTest::addColumn<bool>("valid");
@@ -354,7 +354,7 @@ void TstRecordStore::aliasRules_data()
     QTest::newRow("lone lead byte") << std::string("a\xB0") << false;
 }
 
-void TstRecordStore::aliasRules()
+void TestRecordStore::aliasRules()
 {
     QFETCH(std::string, alias);
     QFETCH(bool, valid);
@@ -373,7 +373,7 @@ void TstRecordStore::aliasRules()
     }
 }
 
-void TstRecordStore::setCurrentTable()
+void TestRecordStore::setCurrentTable()
 {
     RecordStore& s = *store_;
     QTemporaryDir dir;
@@ -410,7 +410,7 @@ void TstRecordStore::setCurrentTable()
     QVERIFY(s.SetCurrentTable(gbk("丄")));
 }
 
-void TstRecordStore::withoutCurrentTable()
+void TestRecordStore::withoutCurrentTable()
 {
     RecordStore s;
     const std::vector<std::pair<const char*, std::function<bool()>>> calls = {
@@ -436,7 +436,7 @@ void TstRecordStore::withoutCurrentTable()
     QCOMPARE(s.CurrentRecordIndex(), -1);
 }
 
-void TstRecordStore::errorTexts_data()
+void TestRecordStore::errorTexts_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
@@ -478,7 +478,7 @@ void TstRecordStore::errorTexts_data()
         QTest::addRow("%d", code) << code << QString::fromUtf8(text);
 }
 
-void TstRecordStore::errorTexts()
+void TestRecordStore::errorTexts()
 {
     QFETCH(int, code);
     QFETCH(QString, text);
@@ -487,7 +487,7 @@ void TstRecordStore::errorTexts()
     QCOMPARE(StoreErrorText(code), *expected);
 }
 
-void TstRecordStore::readSlotsMatchesReadField()
+void TestRecordStore::readSlotsMatchesReadField()
 {
     RecordStore& s = *store_;
     QCOMPARE(s.RecordLength(), 92);
@@ -517,7 +517,7 @@ void TstRecordStore::readSlotsMatchesReadField()
     QCOMPARE(RecordStore::SlotBookmark(bulk.data()), 18);
 }
 
-void TstRecordStore::readSlotsClamps()
+void TestRecordStore::readSlotsClamps()
 {
     RecordStore& s = *store_;
     std::string bulk = "stale";
@@ -536,7 +536,7 @@ void TstRecordStore::readSlotsClamps()
 // A damaged catalogue may give a text field a width of 2 GB that the file cannot hold. Reading it
 // must fail from the file size alone: a child process with little address space left would
 // otherwise get −45 (or be killed) while allocating room for bytes that are not there.
-void TstRecordStore::hugeTextWidthReadsWithoutAllocating()
+void TestRecordStore::hugeTextWidthReadsWithoutAllocating()
 {
     std::string bytes = ProductSeedFile();
     putI32(bytes, 116 + 72 * 5 + 28, 2147483647); // 备注: Text, width 2^31 - 1
@@ -571,5 +571,5 @@ void TstRecordStore::hugeTextWidthReadsWithoutAllocating()
     QCOMPARE(WEXITSTATUS(status), 0);
 }
 
-QTEST_GUILESS_MAIN(TstRecordStore)
+QTEST_GUILESS_MAIN(TestRecordStore)
 #include "tst_recordstore.moc"

@@ -34,7 +34,7 @@ struct Expected {
 
 } // namespace
 
-class TstSharing : public QObject {
+class TestSharing : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,7 +47,7 @@ private slots:
 
 // Two copies selling the same product at once: each sale reads the stock and writes it back
 // lowered, holding the record between the two, so every acknowledged sale shows in the stock.
-void TstSharing::simultaneousSalesLoseNoDecrement()
+void TestSharing::simultaneousSalesLoseNoDecrement()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -82,7 +82,7 @@ void TstSharing::simultaneousSalesLoseNoDecrement()
 // Step by step, what the workers above hit by chance: this copy has moved to a record, another
 // copy deletes an earlier record and purges, and the record that slid into the slot must not be
 // changed in its place.
-void TstSharing::currentRecordTakenOverByPurge_data()
+void TestSharing::currentRecordTakenOverByPurge_data()
 {
     QTest::addColumn<QString>("move");
     QTest::addColumn<QString>("change");
@@ -91,7 +91,7 @@ void TstSharing::currentRecordTakenOverByPurge_data()
             QTest::addRow("%s, then %s", move, change) << QString(move) << QString(change);
 }
 
-void TstSharing::currentRecordTakenOverByPurge()
+void TestSharing::currentRecordTakenOverByPurge()
 {
     QFETCH(QString, move);
     QFETCH(QString, change);
@@ -134,7 +134,7 @@ void TstSharing::currentRecordTakenOverByPurge()
 }
 
 // Several rounds, each with its own seed (printed, so a failing round can be run again).
-void TstSharing::fourProcessesOnOneTable_data()
+void TestSharing::fourProcessesOnOneTable_data()
 {
     QTest::addColumn<quint32>("seed");
     const QByteArray fixed = qgetenv("ORVANTO_SHARING_SEED");
@@ -142,7 +142,7 @@ void TstSharing::fourProcessesOnOneTable_data()
         QTest::addRow("round %d", round) << (fixed.isEmpty() ? QRandomGenerator::global()->generate() : fixed.toUInt());
 }
 
-void TstSharing::fourProcessesOnOneTable()
+void TestSharing::fourProcessesOnOneTable()
 {
     QFETCH(quint32, seed);
     QTemporaryDir dir;
@@ -263,5 +263,5 @@ void TstSharing::fourProcessesOnOneTable()
           kOperations, elapsed, figures.c_str(), live, marked, nextId);
 }
 
-QTEST_GUILESS_MAIN(TstSharing)
+QTEST_GUILESS_MAIN(TestSharing)
 #include "tst_sharing.moc"

@@ -1,58 +1,40 @@
 // A process appending records is killed (SIGKILL) at a random instant, again and again. Each time
 // the table must open, hold every record whose append was acknowledged, intact and in order,
 // and at most the one record whose acknowledgement the kill prevented.
-#include "ChildProcess.h"
+#include "KillAtRandom.h"
 #include "RecordStore.h"
 #include "Resources.h"
 #include "StoreFixtures.h"
 #include "WorkerRecords.h"
 
-#include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
-#include <thread>
 
 using namespace fixtures;
 using namespace workload;
 
-class TstStoreCrash : public QObject {
+class TestStoreCrash : public QObject {
     Q_OBJECT
 
 private slots:
     void killedWhileAppending();
 };
 
-void TstStoreCrash::killedWhileAppending()
+void TestStoreCrash::killedWhileAppending()
 {
     constexpr int kKills = 200;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const std::string table = seedTable(dir);
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    QElapsedTimer timer;
-    timer.start();
-    long acknowledged = 0;
     int unacknowledgedKept = 0, surplusCut = 0;
-    for (int round = 0; round < kKills; ++round) {
+    KillStats stats;
+    const auto startRound = [&](int, std::vector<std::string>& worker) {
         QVERIFY(writeBytes(QString::fromStdString(table), ProductSeedFile()));
-        ChildProcess child({ORVANTO_STOREWORKER, "append", table, "1", "100000000"});
-        QVERIFY(child.started());
-        std::string line;
-        QVERIFY(child.readLine(line));
-        QCOMPARE(line, std::string("ready"));
-        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(30000)));
-        const int status = child.kill();
-        QVERIFY2(WIFSIGNALED(status), "the worker ended before it was killed");
-        int acks = 0;
-        while (child.readLine(line)) {
-            QCOMPARE(line, std::to_string(acks));
-            ++acks;
-        }
-        acknowledged += acks;
-
+        worker = {ORVANTO_STOREWORKER, "append", table, "1", "100000000"};
+    };
+    const auto checkRound = [&](int round, int acks) {
         const std::string before = readBytes(QString::fromStdString(table));
         const int32_t countBefore = i32At(before, 16);
         if (before.size() > kDataStart + kRecordLength * size_t(countBefore))
@@ -76,11 +58,14 @@ void TstStoreCrash::killedWhileAppending()
             QVERIFY2(i32(slot) == 20 + i && parseSlot(slot, c) && c.name == recordName(1, i) && c.stock == 0,
                      qPrintable(QString("round %1: slot %2").arg(round).arg(4 + i)));
         }
-    }
+    };
+    killAtRandom(kKills, std::chrono::microseconds(30000), startRound, checkRound, stats);
+    if (QTest::currentTestFailed())
+        return;
     qInfo("%d kills in %lld ms: %ld appends acknowledged and found; %d completed appends unacknowledged; "
           "%d kills between the slot and its count (cut on opening)",
-          kKills, timer.elapsed(), acknowledged, unacknowledgedKept, surplusCut);
+          kKills, stats.elapsedMs, stats.acknowledged, unacknowledgedKept, surplusCut);
 }
 
-QTEST_GUILESS_MAIN(TstStoreCrash)
+QTEST_GUILESS_MAIN(TestStoreCrash)
 #include "tst_storecrash.moc"

@@ -66,7 +66,7 @@ std::map<int32_t, std::string> liveRecords(const std::string& bytes, int* duplic
 
 } // namespace
 
-class TstStoreFaults : public QObject {
+class TestStoreFaults : public QObject {
     Q_OBJECT
 
 private slots:
@@ -90,7 +90,7 @@ private:
     int completed_ = 0;
 };
 
-void TstStoreFaults::initTestCase()
+void TestStoreFaults::initTestCase()
 {
     QVERIFY(dir_.isValid());
     path_ = seedTable(dir_);
@@ -117,7 +117,7 @@ void TstStoreFaults::initTestCase()
     damaged_ += std::string(50, '\x5a');
 }
 
-Outcome TstStoreFaults::runOnce(const Op& op, const std::string& base, int target, Fault fault)
+Outcome TestStoreFaults::runOnce(const Op& op, const std::string& base, int target, Fault fault)
 {
     Outcome out;
     if (!writeBytes(QString::fromStdString(path_), base))
@@ -142,7 +142,7 @@ Outcome TstStoreFaults::runOnce(const Op& op, const std::string& base, int targe
     return out;
 }
 
-int TstStoreFaults::expectedCode(const Op& op, const Call& call, Fault fault) const
+int TestStoreFaults::expectedCode(const Op& op, const Call& call, Fault fault) const
 {
     const bool io = fault == Fault::Eio || fault == Fault::HalfThenEio;
     switch (call.kind) {
@@ -162,7 +162,7 @@ int TstStoreFaults::expectedCode(const Op& op, const Call& call, Fault fault) co
     return op.readCode;
 }
 
-void TstStoreFaults::everyCallOfEveryOperation_data()
+void TestStoreFaults::everyCallOfEveryOperation_data()
 {
     QTest::addColumn<int>("index");
     const char* names[] = {"OpenTable with repair", "RecordCount", "GoToRecord", "GoToBookmark", "ReadField",
@@ -171,7 +171,7 @@ void TstStoreFaults::everyCallOfEveryOperation_data()
         QTest::newRow(names[i]) << i;
 }
 
-void TstStoreFaults::everyCallOfEveryOperation()
+void TestStoreFaults::everyCallOfEveryOperation()
 {
     QFETCH(int, index);
     const std::string path = path_;
@@ -287,11 +287,11 @@ void TstStoreFaults::everyCallOfEveryOperation()
     qInfo("%s: %d file calls, %d faults injected", op.name, int(clean.calls.size()), swept);
 }
 
-void TstStoreFaults::cleanupTestCase()
+void TestStoreFaults::cleanupTestCase()
 {
     qInfo("fault positions: %d scenarios, %d refused with the expected code, %d completed by the store",
           scenarios_, refused_, completed_);
 }
 
-QTEST_GUILESS_MAIN(TstStoreFaults)
+QTEST_GUILESS_MAIN(TestStoreFaults)
 #include "tst_storefaults.moc"

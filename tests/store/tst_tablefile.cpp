@@ -151,7 +151,7 @@ FieldValue valueOf(ValueKind kind, int64_t integer, double real)
 
 } // namespace
 
-class TstTableFile : public QObject {
+class TestTableFile : public QObject {
     Q_OBJECT
 
 private slots:
@@ -174,7 +174,7 @@ private slots:
     void decodingStoredBytes();
 };
 
-void TstTableFile::seedFileIsTheSampleTable()
+void TestTableFile::seedFileIsTheSampleTable()
 {
     QCOMPARE(ProductSeedFile().size(), size_t(916));
     COMPARE_BYTES(ProductSeedFile(), expectedSeed());
@@ -184,7 +184,7 @@ void TstTableFile::seedFileIsTheSampleTable()
 
 // Each row patches the seed file (bytes at an offset, then an optional cut) and says which
 // code the opening gives: 0 for an accepted file.
-void TstTableFile::openChecks_data()
+void TestTableFile::openChecks_data()
 {
     QTest::addColumn<int>("offset");
     QTest::addColumn<std::string>("patch");
@@ -232,7 +232,7 @@ void TstTableFile::openChecks_data()
     row("width of a float ignored", d3 + 28, hex("f9ffffff"), -1, 0);
 }
 
-void TstTableFile::openChecks()
+void TestTableFile::openChecks()
 {
     QFETCH(int, offset);
     QFETCH(std::string, patch);
@@ -263,7 +263,7 @@ void TstTableFile::openChecks()
     }
 }
 
-void TstTableFile::repairOnOpen_data()
+void TestTableFile::repairOnOpen_data()
 {
     QTest::addColumn<int>("fileSize");
     QTest::addColumn<int>("headerCount");
@@ -279,7 +279,7 @@ void TstTableFile::repairOnOpen_data()
     QTest::newRow("intact") << 916 << 4 << 4 << 916;
 }
 
-void TstTableFile::repairOnOpen()
+void TestTableFile::repairOnOpen()
 {
     QFETCH(int, fileSize);
     QFETCH(int, headerCount);
@@ -302,7 +302,7 @@ void TstTableFile::repairOnOpen()
     COMPARE_BYTES(readBytes(path), expected);
 }
 
-void TstTableFile::textEncoding_data()
+void TestTableFile::textEncoding_data()
 {
     QTest::addColumn<std::string>("text");
     QTest::addColumn<std::string>("stored"); // the 20 bytes of the field afterwards
@@ -317,7 +317,7 @@ void TstTableFile::textEncoding_data()
     QTest::newRow("empty") << std::string() << std::string(20, '\0') << std::string();
 }
 
-void TstTableFile::textEncoding()
+void TestTableFile::textEncoding()
 {
     QFETCH(std::string, text);
     QFETCH(std::string, stored);
@@ -335,7 +335,7 @@ void TstTableFile::textEncoding()
     QCOMPARE(store.ReadField(2).bytes, std::string("K"));
 }
 
-void TstTableFile::shorterTextKeepsOldBytes()
+void TestTableFile::shorterTextKeepsOldBytes()
 {
     QTemporaryDir dir;
     const std::string path = seedTable(dir);
@@ -350,7 +350,7 @@ void TstTableFile::shorterTextKeepsOldBytes()
     QCOMPARE(store.ReadField(6).bytes, std::string("A"));
 }
 
-void TstTableFile::appendWritesSlotAndCounts()
+void TestTableFile::appendWritesSlotAndCounts()
 {
     QTemporaryDir dir;
     const std::string path = seedTable(dir);
@@ -383,7 +383,7 @@ void TstTableFile::appendWritesSlotAndCounts()
     QCOMPARE(i32At(file, 20), 22);
 }
 
-void TstTableFile::compactSeed()
+void TestTableFile::compactSeed()
 {
     QTemporaryDir dir;
     const std::string path = seedTable(dir);
@@ -408,7 +408,7 @@ void TstTableFile::compactSeed()
     QCOMPARE(i32At(file, slotAt(2)), 19);
 }
 
-void TstTableFile::compactWithoutMarksLeavesFileUnchanged()
+void TestTableFile::compactWithoutMarksLeavesFileUnchanged()
 {
     QTemporaryDir dir;
     const std::string path = seedTable(dir);
@@ -418,7 +418,7 @@ void TstTableFile::compactWithoutMarksLeavesFileUnchanged()
     COMPARE_BYTES(readBytes(QString::fromStdString(path)), expectedSeed());
 }
 
-void TstTableFile::compactAcrossChunks_data()
+void TestTableFile::compactAcrossChunks_data()
 {
     // 4000 slots make three chunks of 1780, 1780 and 440 slots.
     // firstWritten: the first slot position that the compaction writes, -1 for none.
@@ -432,7 +432,7 @@ void TstTableFile::compactAcrossChunks_data()
     QTest::newRow("every slot") << [] { QList<int> l; for (int i = 0; i < 4000; ++i) l << i; return l; }() << -1;
 }
 
-void TstTableFile::compactAcrossChunks()
+void TestTableFile::compactAcrossChunks()
 {
     QFETCH(QList<int>, marked);
     QFETCH(int, firstWritten);
@@ -486,7 +486,7 @@ void TstTableFile::compactAcrossChunks()
 
 // Values of every numeric kind stored into fields of every type: the bytes in the file and
 // the value read back.
-void TstTableFile::numberEncoding_data()
+void TestTableFile::numberEncoding_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<FieldValue>("value");
@@ -522,7 +522,7 @@ void TstTableFile::numberEncoding_data()
     row("RoutineRef", 9, FieldValue::routineRef(0xDEADBEEF), "efbeadde");
 }
 
-void TstTableFile::numberEncoding()
+void TestTableFile::numberEncoding()
 {
     QFETCH(int, field);
     QFETCH(FieldValue, value);
@@ -556,7 +556,7 @@ void TstTableFile::numberEncoding()
     QCOMPARE(std::memcmp(&direct.real, &decoded.real, sizeof(double)), 0);
 }
 
-void TstTableFile::decodingStoredBytes_data()
+void TestTableFile::decodingStoredBytes_data()
 {
     QTest::addColumn<int>("field");
     QTest::addColumn<std::string>("stored");
@@ -581,7 +581,7 @@ void TstTableFile::decodingStoredBytes_data()
     row("Text ends at its first zero", 10, "41420043", FieldValue::text("AB"));
 }
 
-void TstTableFile::decodingStoredBytes()
+void TestTableFile::decodingStoredBytes()
 {
     QFETCH(int, field);
     QFETCH(std::string, stored);
@@ -608,5 +608,5 @@ void TstTableFile::decodingStoredBytes()
     QVERIFY(read.real == value.real);
 }
 
-QTEST_GUILESS_MAIN(TstTableFile)
+QTEST_GUILESS_MAIN(TestTableFile)
 #include "tst_tablefile.moc"

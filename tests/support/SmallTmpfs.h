@@ -16,20 +16,20 @@ class SmallTmpfs {
 public:
     SmallTmpfs()
     {
-        m_mounted = m_dir.isValid()
-            && ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, "size=2m") == 0;
+        mounted_ = dir_.isValid()
+            && ::mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", 0, "size=2m") == 0;
     }
     ~SmallTmpfs()
     {
-        if (m_mounted)
-            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+        if (mounted_)
+            ::umount2(dir_.path().toLocal8Bit().constData(), MNT_DETACH);
     }
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
 
-    bool valid() const { return m_mounted; }
-    QString path() const { return m_dir.path(); }
-    std::string filler() const { return (m_dir.path() + QStringLiteral("/.filler")).toStdString(); }
+    bool valid() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+    std::string filler() const { return (dir_.path() + QStringLiteral("/.filler")).toStdString(); }
 
     // Writes until the file system takes no more byte; true when it is really full.
     bool fill() const
@@ -53,6 +53,6 @@ public:
     void release() const { ::unlink(filler().c_str()); }
 
 private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
+    QTemporaryDir dir_;
+    bool mounted_ = false;
 };

@@ -17,19 +17,19 @@ WebPageWindow::WebPageWindow(const QUrl& address, QWidget* owner)
     move(50, 50);
     resize(965, 408);
 
-    m_browser = new QWebEngineView(this);
-    m_browser->setObjectName(QStringLiteral("PageBrowser"));
+    browser_ = new QWebEngineView(this);
+    browser_->setObjectName(QStringLiteral("PageBrowser"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
+    layout->addWidget(browser_);
 
-    connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool) { pageLoaded(); });
-    m_browser->load(address);
+    connect(browser_, &QWebEngineView::loadFinished, this, [this](bool) { pageLoaded(); });
+    browser_->load(address);
 }
 
 void WebPageWindow::pageLoaded()
 {
-    m_browser->page()->runJavaScript(QStringLiteral("document.title"), [window = QPointer<WebPageWindow>(this)](const QVariant& title) {
+    browser_->page()->runJavaScript(QStringLiteral("document.title"), [window = QPointer<WebPageWindow>(this)](const QVariant& title) {
         if (window)
             window->setWindowTitle(webPageCaption(window->windowTitle(), title.toString()));
     });

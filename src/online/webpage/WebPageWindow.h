@@ -15,5 +15,5 @@ public:
 private:
     void pageLoaded();
 
-    QWebEngineView* m_browser;
+    QWebEngineView* browser_;
 };

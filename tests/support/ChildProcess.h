@@ -87,3 +87,13 @@ private:
     int out_ = -1;
     std::string pending_;
 };
+
+// What a status from kill() or wait() says.
+inline bool killedBySigkill(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+inline bool exitedCleanly(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
