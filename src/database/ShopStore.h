@@ -118,3 +118,11 @@ bool KeyOccursIn(const ProductRow& row, const std::string& key);
 std::string StoredText(const std::string& text);
 // The stock after selling quantity, as the folder's sale writes it.
 int32_t StockAfterSale(int32_t stock, int32_t quantity);
+
+// The texts both stores give (GBK), each the folder windows' own words.
+std::string DuplicateProductText();
+std::string InvalidSaleDayText();
+// NotFound of sell, modify and remove, as the outbound window, the editor and the deletion say it.
+std::string SaleProductGoneText();
+std::string ModifyProductGoneText();
+std::string RemoveProductGoneText();
