@@ -110,9 +110,16 @@ StoreResult<> FolderShopStore::modify(int32_t bookmark, const ProductChange& cha
     if (auto gone = findTarget())
         return *gone;
     if (change.name || change.itemNumber) {
-        const std::string name = change.name ? *change.name : ValueToText(store_.ReadField(fieldNumber(NameField)));
-        const std::string item = change.itemNumber ? *change.itemNumber : ValueToText(store_.ReadField(fieldNumber(ItemNumberField)));
-        if (const int code = store_.LastErrorCode())
+        // A stored text that cannot be read must not be compared as empty.
+        int code = 0;
+        auto stored = [&](ProductField field) {
+            const std::string text = ValueToText(store_.ReadField(fieldNumber(field)));
+            code = code ? code : store_.LastErrorCode();
+            return text;
+        };
+        const std::string name = change.name ? *change.name : stored(NameField);
+        const std::string item = change.itemNumber ? *change.itemNumber : stored(ItemNumberField);
+        if (code != 0)
             return storeFailure(code);
         if (HasDuplicateProduct(store_, InputDuplicateKey(name, item), bookmark))
             return StoreResult<>::failure(StoreStatus::Duplicate, DuplicateProductText());

@@ -10,7 +10,8 @@
 
 std::string InputDuplicateKey(const std::string& name, const std::string& itemNumber)
 {
-    return TrimSpaces(name) + TrimSpaces(itemNumber);
+    // Compared as the product would be kept: the same long name entered twice is a duplicate.
+    return TrimSpaces(StoredText(name)) + TrimSpaces(StoredText(itemNumber));
 }
 
 bool KeyOccursIn(const ProductRow& row, const std::string& key)

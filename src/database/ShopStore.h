@@ -109,7 +109,8 @@ public:
 };
 
 // The rules both stores share, so they cannot drift apart.
-// The editor's duplicate key of an input: trimmed name followed directly by trimmed item number.
+// The editor's duplicate key of an input: trimmed name followed directly by trimmed item number,
+// each first kept as a stored text is (StoredText).
 std::string InputDuplicateKey(const std::string& name, const std::string& itemNumber);
 // The search rule: key occurs in the name or the item number (FindText, ASCII case folded,
 // at character boundaries only; '%' and '_' are plain bytes).

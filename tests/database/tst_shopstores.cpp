@@ -1,10 +1,16 @@
 // The same behaviour asked of both product stores: every case runs once on a folder (a real
 // product table and day files in a temporary directory) and once on a private PostgreSQL server,
-// with the same expectations, and one script runs on both with every result compared.
+// with the same expectations, and one script runs on both with every result compared. On a
+// folder, the store leaves the same bytes as the windows' own sale and deletion.
 #include "FolderCodec.h"
 #include "FolderShopStore.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
+#include "ShopSamples.h"
+
+#include "ProductDeletion.h"
+#include "SalesFixture.h"
+#include "SalesOutbound.h"
 
 #include "Gbk.h"
 #include "ProductTable.h"
@@ -17,33 +23,13 @@
 #include <limits>
 #include <memory>
 
-namespace {
+using namespace ShopSamples;
 
-QByteArray bytesOf(const std::string& s)
-{
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
+namespace {
 
 std::string stringOf(const QByteArray& b)
 {
     return std::string(b.constData(), size_t(b.size()));
-}
-
-NewProduct product(const std::string& name, const std::string& item, double price = 1, double stock = 10,
-                   const std::string& remarks = {})
-{
-    return NewProduct{name, item, price, gbk("个"), stock, remarks};
-}
-
-Sale saleOf(int32_t bookmark, int32_t quantity, const std::string& day = "2016-05-01")
-{
-    Sale s;
-    s.bookmark = bookmark;
-    s.quantity = quantity;
-    s.day = day;
-    s.texts = {gbk("零售客户"), gbk("测试商品 - K001"), gbk("25 元"), std::to_string(quantity), gbk("25 元")};
-    s.till = "till-1";
-    return s;
 }
 
 std::vector<std::string> remarksOf(const std::vector<ProductRow>& rows)
@@ -210,34 +196,15 @@ private slots:
         storeColumn();
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QStringList>("expected"); // remarks of the matching products, in order
-        onBothStores([&](auto row) {
-            row("ascii") << QByteArray("apple") << QStringList{"r1", "r2"};
-            row("ascii capitals fold") << QByteArray("APPLE") << QStringList{"r1", "r2"};
-            row("item number") << QByteArray("k00") << QStringList{"r1", "r2"};
-            row("percent is plain") << QByteArray("%") << QStringList{"r3", "r4"};
-            row("underscore is plain") << QByteArray("_") << QStringList{"r3", "r5"};
-            row("letter, not inside a character") << QByteArray("a") << QStringList{"r1", "r2", "r3", "r5"};
-            row("across a character boundary") << QByteArray("\xE2\xCA") << QStringList{};
-            row("second byte folds too") << QByteArray("\x81\x61") << QStringList{"r7"};
-            row("0x80 leads a unit") << QByteArray("y") << QStringList{"r5"};
-            row("full-width letters do not fold") << bytesOf(gbk("ａｂ")) << QStringList{};
-            row("chinese") << bytesOf(gbk("测试")) << QStringList{"r6"};
-            row("empty key, non-empty texts") << QByteArray("")
-                                              << QStringList{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
-            row("nowhere") << QByteArray("zzz") << QStringList{};
-        });
+        onBothStores([](auto row) { addSearchCases(row); });
     }
     void searchGivesTheSameRows()
     {
         OPEN_SHOP();
         QFETCH(QByteArray, key);
         QFETCH(QStringList, expected);
-        const std::pair<std::string, std::string> rows[] = {
-            {"Apple", "K001"}, {"apple pie", "k002"}, {gbk("100%纯"), "A_1"}, {"50%", "x9"},
-            {"a_b", "y9"}, {gbk("测试"), "z9"}, {"\x81\x41q", "w9"}, {gbk("ＡＢＣ"), "v9"},
-            {"x\x80y", "u9"}, {"", ""}};
         int n = 0;
-        for (const auto& [name, item] : rows)
+        for (const auto& [name, item] : searchCatalogue())
             QVERIFY(s.add(product(name, item, 1, 1, "r" + std::to_string(++n))).ok());
         const auto found = s.search(stringOf(key));
         QVERIFY2(found.ok(), found.error.c_str());
@@ -255,20 +222,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("refused");
-        onBothStores([&](auto row) {
-            row("same product") << false << "测试商品" << "K001" << true;
-            row("same key, split elsewhere") << false << "测试" << "商品K001" << true;
-            row("blanks around, full-width too") << false << " 测试商品　" << "　K001 " << true;
-            row("blank inside differs") << false << "测试 商品" << "K001" << false;
-            row("case differs") << false << "测试商品" << "k001" << false;
-            row("stored with blanks is compared with them") << false << "测试商品" << "K003" << false;
-            row("matches the stored blanks only untrimmed") << false << "测试商品" << "K004" << false;
-            row("modify unchanged") << true << "测试商品" << "K001" << false;
-            row("modify onto another") << true << "测试商品" << "K002" << true;
-            row("modify onto another, trimmed") << true << " 测试商品" << "K002　" << true;
-            row("modify to a new key") << true << "测试商品" << "K009" << false;
-        });
+        onBothStores([](auto row) { addDuplicateCases(row); });
     }
+
     void duplicateRule()
     {
         OPEN_SHOP();
@@ -276,10 +232,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, item);
         QFETCH(bool, refused);
-        const int32_t first = s.add(product(gbk("测试商品"), "K001")).value;
-        QVERIFY(s.add(product(gbk("测试商品"), "K002")).ok());
-        QVERIFY(s.add(product(gbk(" 测试商品"), "K003")).ok());
-        QVERIFY(s.add(product(gbk("测试商品"), gbk("K004　"))).ok());
+        int32_t first = 0;
+        for (const NewProduct& p : duplicateCatalogue()) {
+            const auto added = s.add(p);
+            QVERIFY2(added.ok(), added.error.c_str());
+            first = first ? first : added.value;
+        }
         const auto before = s.allRows().value;
 
         const std::string n = *fromQString(name), i = *fromQString(item);
@@ -426,6 +384,44 @@ private slots:
         QCOMPARE(r.error, gbk("销售日期无效！"));
         QCOMPARE(s.allRows().value.at(0).stock, 10);
         QVERIFY(s.days().value.empty());
+    }
+
+    // The folder store leaves the bytes the windows leave: a sale as the outbound window
+    // records it, then a deletion as the main window makes it, on two copies of the seed.
+    void folderStoreWritesWhatTheWindowsWrite()
+    {
+        SalesFixture window, stored;
+        QVERIFY(window.open() && stored.open());
+        FolderShopStore store(stored.store, stored.runDirectory());
+
+        window.list.selectRow(1);
+        const int32_t sold = window.list.rowBookmark(1);
+        const std::string item = window.list.cellText(1, listColumn(ItemNumberField));
+        SalesOutbound outbound(window.store, window.list, window.dayFile, window.dialogs);
+        outbound.PrefillSale();
+        outbound.setCustomerText(gbk("王先生"));
+        outbound.setQuantityText("3");
+        QVERIFY(outbound.ConfirmSale());
+        QCOMPARE(window.lastBox(), QStringLiteral("出库成功！"));
+        Sale sale;
+        sale.bookmark = sold;
+        sale.quantity = 3;
+        sale.day = "2016-05-01";
+        sale.texts = {outbound.customerText(), outbound.productText(), outbound.priceText(), outbound.quantityText(),
+                      outbound.amountText()};
+        const auto r = store.sell(sale);
+        QVERIFY2(r.ok(), r.error.c_str());
+        QCOMPARE(r.value, window.stockOf(item.c_str()));
+        QVERIFY(!window.dayBytes().isEmpty());
+        QCOMPARE(stored.dayBytes(), window.dayBytes());
+        QCOMPARE(stored.fileBytes(), window.fileBytes());
+
+        window.list.selectRow(0);
+        const int32_t removed = window.list.rowBookmark(0);
+        ProductDeletion(window.store, window.list, window.dialogs).run();
+        QVERIFY(store.remove(removed).ok());
+        QCOMPARE(stored.fileBytes(), window.fileBytes());
+        QCOMPARE(window.list.rowCount(), int(store.allRows().value.size()));
     }
 
     // One script of every operation, successes and refusals mixed, on both stores: every
