@@ -178,8 +178,11 @@ private slots:
         QFETCH(bool, refused);
         PgShopStore store(settings(freshDatabase()));
         int32_t first = 0;
-        for (const NewProduct& p : duplicateCatalogue())
-            first = first ? first : store.add(p).value;
+        for (const NewProduct& p : duplicateCatalogue()) {
+            const auto added = store.add(p);
+            QVERIFY(added.ok());
+            first = first ? first : added.value;
+        }
         const auto before = store.allRows().value;
 
         const std::string n = *fromQString(name), i = *fromQString(item);
