@@ -28,15 +28,28 @@ void ProductDeletion::run()
     if (!dialogs_.confirm(prompt, gbk("删除")))
         return;
 
-    if (store_.GoToBookmark(list_.rowBookmark(row))) {
-        store_.DeleteRecord();
-        store_.PurgeDeleted();
-    } else {
-        // The table was changed by someone else since the list was read; the current record
-        // is some other product and must not be touched.
-        const int code = store_.LastErrorCode();
-        dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，可能已被其他程序删除。商品列表将重新载入。"));
-    }
+    const ProductRemoval removal = RemoveProductRecord(store_, list_.rowBookmark(row));
+    if (!removal.found)
+        dialogs_.inform(ProductNotFoundText(removal));
     list_.reload();
     list_.updateRecordButtons();
+}
+
+ProductRemoval RemoveProductRecord(RecordStore& store, int32_t bookmark)
+{
+    // The table may have been changed by someone else since the bookmark was read; then the
+    // current record is some other product and must not be touched.
+    if (!store.GoToBookmark(bookmark))
+        return {false, store.LastErrorCode()};
+    ProductRemoval removal{true, 0};
+    if (!store.DeleteRecord())
+        removal.code = store.LastErrorCode();
+    if (!store.PurgeDeleted() && removal.code == 0)
+        removal.code = store.LastErrorCode();
+    return removal;
+}
+
+std::string ProductNotFoundText(const ProductRemoval& removal)
+{
+    return removal.code != 0 ? StoreErrorText(removal.code) : gbk("该商品已不存在，可能已被其他程序删除。商品列表将重新载入。");
 }

@@ -16,6 +16,11 @@ bool contains(const FieldValue& value, const std::string& key)
 }
 }
 
+bool RecordHoldsKey(const RecordRef& record, const std::string& key)
+{
+    return contains(record.field(fieldNumber(NameField)), key) || contains(record.field(fieldNumber(ItemNumberField)), key);
+}
+
 ProductSearch::ProductSearch(RecordStore& store, ProductList& list, Dialogs& dialogs)
     : store_(store), list_(list), dialogs_(dialogs)
 {
@@ -25,7 +30,7 @@ std::vector<int> ProductSearch::matchingPositions(RecordStore& store, const std:
 {
     std::vector<int> positions;
     scanRecords(store, [&](int position, const RecordRef& record) {
-        if (contains(record.field(fieldNumber(NameField)), key) || contains(record.field(fieldNumber(ItemNumberField)), key))
+        if (RecordHoldsKey(record, key))
             positions.push_back(position);
     });
     return positions;

@@ -9,7 +9,12 @@
 
 class Dialogs;
 class ProductList;
+class RecordRef;
 class RecordStore;
+
+// The search rule on one record: its name or item number contains key, ASCII letters compared
+// without case, at character boundaries only.
+bool RecordHoldsKey(const RecordRef& record, const std::string& key);
 
 class ProductSearch {
 public:

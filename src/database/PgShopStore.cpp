@@ -86,9 +86,9 @@ StoreResult<T> failed(const char* words, const std::string& reason)
 }
 
 template <typename T>
-StoreResult<T> notFound()
+StoreResult<T> notFound(std::string text)
 {
-    return StoreResult<T>::failure(StoreStatus::NotFound, gbk("该商品已不存在（可能已被其他收银台删除），请重新载入后再试！"));
+    return StoreResult<T>::failure(StoreStatus::NotFound, std::move(text));
 }
 
 const char* const kFailedWords = "数据库操作失败：";
@@ -290,7 +290,7 @@ StoreResult<int32_t> PgShopStore::add(const NewProduct& product)
             || !tx.run("SELECT EXISTS (SELECT 1 FROM products WHERE name || item_number = $1)", {PgParam::bytea(key)}, &r))
             return failed<int32_t>(kFailedWords, tx.error);
         if (r.boolean(0, 0))
-            return StoreResult<int32_t>::failure(StoreStatus::Duplicate, gbk("该商品已存在，请勿重复添加！"));
+            return StoreResult<int32_t>::failure(StoreStatus::Duplicate, DuplicateProductText());
         ProductRow row = FolderCodec::Stored(0, product);
         if (!tx.run(std::string("INSERT INTO products (") + PgTexts::kStoredColumns
                         + ") VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
@@ -319,7 +319,7 @@ StoreResult<> PgShopStore::modify(int32_t bookmark, const ProductChange& change)
                     {PgParam::int8(bookmark)}, &r))
             return failed<bool>(kFailedWords, tx.error);
         if (r.rows() == 0)
-            return notFound<bool>();
+            return notFound<bool>(ModifyProductGoneText());
         const ProductRow current = rowAt(r, 0);
         if (change.name || change.itemNumber) {
             const std::string key = InputDuplicateKey(change.name.value_or(current.name),
@@ -329,7 +329,7 @@ StoreResult<> PgShopStore::modify(int32_t bookmark, const ProductChange& change)
                            {PgParam::bytea(key), PgParam::int8(bookmark)}, &r))
                 return failed<bool>(kFailedWords, tx.error);
             if (r.boolean(0, 0))
-                return StoreResult<>::failure(StoreStatus::Duplicate, gbk("该商品已存在，请勿重复添加！"));
+                return StoreResult<>::failure(StoreStatus::Duplicate, DuplicateProductText());
         }
         const ProductRow changed = FolderCodec::Changed(current, change);
         std::vector<PgParam> params = PgTexts::StoredParams(changed);
@@ -357,7 +357,7 @@ StoreResult<> PgShopStore::remove(int32_t bookmark)
         if (!tx.run("DELETE FROM products WHERE id = $1 RETURNING id", {PgParam::int8(bookmark)}, &r))
             return failed<bool>(kFailedWords, tx.error);
         if (r.rows() == 0)
-            return notFound<bool>();
+            return notFound<bool>(RemoveProductGoneText());
         if (!tx.notify("products " + std::to_string(bookmark)))
             return failed<bool>(kFailedWords, tx.error);
         return StoreResult<>::success(true);
@@ -369,7 +369,7 @@ StoreResult<int32_t> PgShopStore::sell(const Sale& sale)
     if (StoreResult<> o = ensureOpen(); !o.ok())
         return StoreResult<int32_t>::failureOf(o);
     if (DayText::FileName(sale.day).empty())
-        return StoreResult<int32_t>::failure(StoreStatus::Failed, gbk("销售日期无效！"));
+        return StoreResult<int32_t>::failure(StoreStatus::Failed, InvalidSaleDayText());
     return inTransaction<int32_t>(session_, [&](Tx& tx) -> StoreResult<int32_t> {
         PgResult r;
         // The row lock of the UPDATE orders simultaneous sales; the stock wraps in 32 bits, as the
@@ -379,7 +379,7 @@ StoreResult<int32_t> PgShopStore::sell(const Sale& sale)
                     {PgParam::int8(sale.bookmark), PgParam::int4(sale.quantity)}, &r))
             return failed<int32_t>(kFailedWords, tx.error);
         if (r.rows() == 0)
-            return notFound<int32_t>();
+            return notFound<int32_t>(SaleProductGoneText());
         const int32_t stock = r.int4(0, 0);
         std::vector<PgParam> params{PgParam::text(sale.day)};
         for (const std::string& t : sale.texts)

@@ -3,10 +3,15 @@
 
 #include "Conversions.h"
 #include "FolderCodec.h"
+#include "Gbk.h"
+#include "ProductDeletion.h"
+#include "ProductEditor.h"
+#include "SalesOutbound.h"
 
 std::string InputDuplicateKey(const std::string& name, const std::string& itemNumber)
 {
-    return TrimSpaces(name) + TrimSpaces(itemNumber);
+    // Compared as the product would be kept: the same long name entered twice is a duplicate.
+    return TrimSpaces(StoredText(name)) + TrimSpaces(StoredText(itemNumber));
 }
 
 bool KeyOccursIn(const ProductRow& row, const std::string& key)
@@ -23,4 +28,29 @@ std::string StoredText(const std::string& text)
 int32_t StockAfterSale(int32_t stock, int32_t quantity)
 {
     return RealToInteger(ValueToReal(FieldValue::intValue(stock)) - quantity);
+}
+
+std::string DuplicateProductText()
+{
+    return gbk("该商品已存在，请勿重复添加！");
+}
+
+std::string InvalidSaleDayText()
+{
+    return gbk("销售日期无效！");
+}
+
+std::string SaleProductGoneText()
+{
+    return SaleRecordingText({SaleRecording::ProductGone, 0});
+}
+
+std::string ModifyProductGoneText()
+{
+    return ModifyTargetGoneText(0);
+}
+
+std::string RemoveProductGoneText()
+{
+    return ProductNotFoundText({false, 0});
 }

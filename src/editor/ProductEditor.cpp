@@ -155,8 +155,7 @@ bool ProductEditor::findTarget()
     }
     if (store_.GoToBookmark(targetBookmark_))
         return true;
-    const int code = store_.LastErrorCode();
-    dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，请刷新后重试！"));
+    dialogs_.inform(ModifyTargetGoneText(store_.LastErrorCode()));
     return false;
 }
 
@@ -170,16 +169,25 @@ void ProductEditor::reportFailedWrite()
 
 bool ProductEditor::isDuplicate(const std::string& key)
 {
-    const bool modifying = mode() == EditorMode::ModifyMode;
-    const int count = store_.RecordCount();
+    return HasDuplicateProduct(store_, key, mode() == EditorMode::ModifyMode ? targetBookmark_ : 0);
+}
+
+bool HasDuplicateProduct(RecordStore& store, const std::string& key, int32_t skipBookmark)
+{
+    const int count = store.RecordCount();
     for (int position = 1; position <= count; ++position) {
-        store_.GoToRecord(position);
-        if (modifying && store_.GetBookmark() == targetBookmark_)
+        store.GoToRecord(position);
+        if (skipBookmark > 0 && store.GetBookmark() == skipBookmark)
             continue;
-        if (ValueToText(store_.ReadField(fieldNumber(NameField))) + ValueToText(store_.ReadField(fieldNumber(ItemNumberField))) == key)
+        if (ValueToText(store.ReadField(fieldNumber(NameField))) + ValueToText(store.ReadField(fieldNumber(ItemNumberField))) == key)
             return true;
     }
     return false;
+}
+
+std::string ModifyTargetGoneText(int code)
+{
+    return code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，请刷新后重试！");
 }
 
 std::string NormalizedPriceText(const std::string& text)

@@ -63,6 +63,12 @@ private:
     std::optional<EditorTexts> filled_; // what prefill gave the boxes when modifying
 };
 
+// Whether a record other than the one with skipBookmark (0: none) holds key as its stored name
+// followed directly by its stored item number. Moves the current record.
+bool HasDuplicateProduct(RecordStore& store, const std::string& key, int32_t skipBookmark);
+// The message for a record to modify that is gone (code 0) or could not be searched for (GBK).
+std::string ModifyTargetGoneText(int code);
+
 // The unit price box after it lost the focus: its leading number as the price field would
 // hold it, or empty for a zero price.
 std::string NormalizedPriceText(const std::string& text);

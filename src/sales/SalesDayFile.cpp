@@ -6,6 +6,8 @@
 #include "Conversions.h"
 #include "SaleIntent.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -171,22 +173,29 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
                                    const std::string& unitPrice, const std::string& quantity,
                                    const std::string& amount, SaleIntent* intent)
 {
-    const std::string name = DayFileName(); // one reading of the clock for the whole append
-    const std::string path = runDirectory_ + "/" + name;
+    // One reading of the clock for the whole append.
+    return AppendSalesLineTo(runDirectory_, io_, DayFileName(), customer, product, unitPrice, quantity, amount, intent);
+}
+
+bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, const std::string& name,
+                       const std::string& customer, const std::string& product, const std::string& unitPrice,
+                       const std::string& quantity, const std::string& amount, SaleIntent* intent)
+{
+    const std::string path = runDirectory + "/" + name;
     std::string line;
     for (const std::string* field : {&customer, &product, &unitPrice, &quantity, &amount})
         line += *field + std::string(FieldMark);
     line += LineBreak;
 
-    DirectoryLock lock(runDirectory_);
+    DirectoryLock lock(runDirectory);
     if (lock.held()) {
-        removeLeftovers(runDirectory_);
-        DecideInterruptedSales(runDirectory_);
+        removeLeftovers(runDirectory);
+        DecideInterruptedSales(runDirectory);
     }
 
     std::string old;
     mode_t mode = 0;
-    const OldDay day = readWhole(io_, path, old, &mode);
+    const OldDay day = readWhole(io, path, old, &mode);
     if (day == OldDay::Unreadable)
         return false;
     // Text ends at a zero byte when read back; writing only that text would drop the rest.
@@ -194,20 +203,20 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
         return false;
     const bool existed = day == OldDay::Read;
     const std::string content = existed ? BytesToText(old) + LineBreak + TextToBytes(line) : TextToBytes(line);
-    if (intent && !intent->write(io_, name, existed ? int64_t(old.size()) : -1))
+    if (intent && !intent->write(io, name, existed ? int64_t(old.size()) : -1))
         return false;
 
     // Hidden and not ending in ".jl": never listed as a day, even when a crash leaves it behind.
-    const std::string temporary = runDirectory_ + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
-    int fd = io_.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string temporary = runDirectory + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
+    int fd = io.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (intent)
             intent->remove();
         return false;
     }
-    bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(io_, fd, content) && io_.fsync(fd) == 0;
+    bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(io, fd, content) && io.fsync(fd) == 0;
     stored = (::close(fd) == 0) && stored;
-    stored = stored && io_.rename(temporary.c_str(), path.c_str()) == 0;
+    stored = stored && io.rename(temporary.c_str(), path.c_str()) == 0;
     if (!stored) {
         ::unlink(temporary.c_str());
         if (intent)
@@ -221,7 +230,7 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
     // The new content is in place and visible; a failing directory sync cannot undo that, and
     // reporting failure now would only invite the user to record the same sale twice.
     if (lock.fd() >= 0)
-        io_.fsync(lock.fd());
+        io.fsync(lock.fd());
     return true;
 }
 
@@ -243,6 +252,20 @@ void LockAndDecideInterruptedSales(const std::string& runDirectory)
     DirectoryLock lock(runDirectory);
     if (lock.held())
         DecideInterruptedSales(runDirectory);
+}
+
+std::vector<std::string> ListSalesDayFiles(const std::string& runDirectory)
+{
+    std::vector<std::string> days;
+    const QStringList names = QDir(QString::fromStdString(runDirectory))
+                                  .entryList({QStringLiteral("*.jl")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        struct stat info{};
+        const std::string day = name.toStdString();
+        if (::stat((runDirectory + "/" + day).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            days.push_back(day);
+    }
+    return days;
 }
 
 std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path)

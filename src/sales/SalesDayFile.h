@@ -62,6 +62,16 @@ private:
     DayFileIo io_;
 };
 
+// AppendSalesLine for the day file `name` (e.g. 2016-05-01.jl) that the caller chose, for a
+// store whose day comes with the sale instead of from a clock.
+bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, const std::string& name,
+                       const std::string& customer, const std::string& product, const std::string& unitPrice,
+                       const std::string& quantity, const std::string& amount, SaleIntent* intent = nullptr);
+
+// The day files in the run directory, by name: regular files only (a link counts as what it
+// points to), so no directory, hidden file, dangling link, FIFO or device is ever listed.
+std::vector<std::string> ListSalesDayFiles(const std::string& runDirectory);
+
 // Removes the day file `name` (e.g. 2016-05-01.jl) from the run directory under the same lock
 // as appends, so an append of another running copy cannot put the deleted day back. False when
 // the file is still there.

@@ -93,43 +93,46 @@ bool SalesOutbound::ConfirmSale()
         dialogs_.inform(gbk("请先在商品列表中选择要出库的商品！"));
         return false;
     }
-    // Held from reading the stock to writing it back, so another copy selling the same product
-    // cannot slip its own write in between (one decrement would be lost), and the stock the
-    // intent records is the one this write replaces. A sale of this product that a dead copy
-    // left half-done is settled first; one that dies while this copy waits for the record is
-    // found once the record is held.
-    const int32_t bookmark = list_.rowBookmark(row);
-    const int64_t delta = TextToInteger(quantity_);
+    const SaleRecording recording = RecordSale(store_, dayFile_.runDirectory(), list_.rowBookmark(row),
+                                               TextToInteger(quantity_), [this](SaleIntent* intent) {
+        return dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, intent);
+    });
+    dialogs_.inform(SaleRecordingText(recording));
+    if (recording.closesWindow())
+        list_.reload();
+    return recording.closesWindow();
+}
+
+SaleRecording RecordSale(RecordStore& store, const std::string& runDirectory, int32_t bookmark, int64_t delta,
+                         const std::function<bool(SaleIntent*)>& appendLine)
+{
+    // A sale of this product that a dead copy left half-done is settled first; one that dies
+    // while this copy waits for the record is found once the record is held.
     double stock = 0;
     for (int attempt = 0;; ++attempt) {
-        SettleInterruptedSales(store_, dayFile_.runDirectory());
-        if (!store_.GoToBookmark(bookmark)) {
-            // The record went away (another copy of the program deleted it): same reason as above.
-            const int code = store_.LastErrorCode();
-            dialogs_.inform(code != 0 ? StoreErrorText(code) : gbk("该商品已不存在，出库未完成！"));
-            return false;
+        SettleInterruptedSales(store, runDirectory);
+        if (!store.GoToBookmark(bookmark)) {
+            // The record went away (another copy of the program deleted it).
+            return {SaleRecording::ProductGone, store.LastErrorCode()};
         }
-        if (!store_.HoldCurrentRecord())
+        if (!store.HoldCurrentRecord())
             break;
-        if (attempt < 3 && HasInterruptedSale(dayFile_.runDirectory(), bookmark)) {
-            store_.ReleaseCurrentRecord();
+        if (attempt < 3 && HasInterruptedSale(runDirectory, bookmark)) {
+            store.ReleaseCurrentRecord();
             continue;
         }
-        stock = ValueToReal(store_.ReadField(fieldNumber(StockField)));
+        stock = ValueToReal(store.ReadField(fieldNumber(StockField)));
         // A failed read gives 0, and writing 0 - quantity would wipe out the real stock.
-        if (store_.LastErrorCode() != 0)
-            store_.ReleaseCurrentRecord(); // leaves LastErrorCode as the read set it
+        if (store.LastErrorCode() != 0)
+            store.ReleaseCurrentRecord(); // leaves LastErrorCode as the read set it
         break;
     }
-    if (store_.LastErrorCode() != 0) {
-        dialogs_.inform(StoreErrorText(store_.LastErrorCode()));
-        return false;
-    }
-    SaleIntent intent(dayFile_.runDirectory(), bookmark, delta, stock);
-    if (!dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, &intent)) {
-        store_.ReleaseCurrentRecord();
-        dialogs_.inform(gbk("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
-        return false;
+    if (store.LastErrorCode() != 0)
+        return {SaleRecording::StoreFailed, store.LastErrorCode()};
+    SaleIntent intent(runDirectory, bookmark, delta, stock);
+    if (!appendLine(&intent)) {
+        store.ReleaseCurrentRecord();
+        return {SaleRecording::LineNotStored};
     }
 
     std::vector<FieldValue> values(fieldNumber(StockField));
@@ -137,34 +140,45 @@ bool SalesOutbound::ConfirmSale()
     bool written = intent.markWriting();
     if (written) {
         saleSteps::reach(saleSteps::WriteMarked);
-        written = store_.ModifyRecord(values);
+        written = store.ModifyRecord(values);
     }
     if (written) {
         saleSteps::reach(saleSteps::StockWritten);
         // Durable before the success message: after a power cut the stock or the intent still
         // carries this sale.
-        written = store_.FlushTable();
+        written = store.FlushTable();
     }
-    if (written) {
-        saleSteps::reach(saleSteps::StockSynced);
-        intent.markStockWritten();
-        intent.remove();
-        saleSteps::reach(saleSteps::IntentRemoved);
-    } else {
+    if (!written) {
         // The line is stored; the stock follows as soon as the table takes the write again,
         // before the next sale or at the next start.
         // A refused intent update leaves the store without a code of its own: the disk failed.
-        const int code = store_.LastErrorCode() != 0 ? store_.LastErrorCode() : int(StoreError::HardwareFault);
+        const int code = store.LastErrorCode() != 0 ? store.LastErrorCode() : int(StoreError::HardwareFault);
         intent.abandon();
-        store_.ReleaseCurrentRecord();
-        dialogs_.inform(StoreErrorText(code));
-        list_.reload();
-        return true;
+        store.ReleaseCurrentRecord();
+        return {SaleRecording::StockNotWritten, code};
     }
-    store_.ReleaseCurrentRecord();
-    dialogs_.inform(gbk("出库成功！"));
-    list_.reload();
-    return true;
+    saleSteps::reach(saleSteps::StockSynced);
+    intent.markStockWritten();
+    intent.remove();
+    saleSteps::reach(saleSteps::IntentRemoved);
+    store.ReleaseCurrentRecord();
+    return {SaleRecording::Recorded, 0, RealToInteger(stock - double(delta))};
+}
+
+std::string SaleRecordingText(const SaleRecording& recording)
+{
+    switch (recording.outcome) {
+    case SaleRecording::Recorded:
+        return gbk("出库成功！");
+    case SaleRecording::ProductGone:
+        return recording.code != 0 ? StoreErrorText(recording.code) : gbk("该商品已不存在，出库未完成！");
+    case SaleRecording::LineNotStored:
+        return gbk("销售记录保存失败，库存未扣减，请检查磁盘后重试！");
+    case SaleRecording::StoreFailed:
+    case SaleRecording::StockNotWritten:
+        break;
+    }
+    return StoreErrorText(recording.code);
 }
 
 void SalesOutbound::RestoreSelection()

@@ -7,12 +7,39 @@
 #include "Colour.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Dialogs;
 class ProductListAccess;
 class RecordStore;
+class SaleIntent;
 class SalesDayFile;
+
+// What recording one sale in the folder came to.
+struct SaleRecording {
+    enum Outcome {
+        Recorded,        // line stored, stock lowered and durable
+        ProductGone,     // no record with the bookmark (code 0) or the search failed (code): nothing written
+        StoreFailed,     // the stock could not be held or read: nothing written
+        LineNotStored,   // the day file refused the line: nothing written
+        StockNotWritten, // the line is stored; the stock follows from the intent, before the next sale or at the next start
+    };
+    Outcome outcome = Recorded;
+    int code = 0;          // the store's code for ProductGone, StoreFailed and StockNotWritten
+    int32_t stockAfter = 0; // for Recorded
+
+    bool closesWindow() const { return outcome == Recorded || outcome == StockNotWritten; }
+};
+
+// Records a sale of `quantity` of the product with `bookmark` in the current table: the line
+// through appendLine (which must write and sync the intent it gets before the day changes), then
+// the stock. The record is held from reading the stock to writing it back, so another copy
+// selling the same product cannot slip its own write in between.
+SaleRecording RecordSale(RecordStore& store, const std::string& runDirectory, int32_t bookmark, int64_t quantity,
+                         const std::function<bool(SaleIntent*)>& appendLine);
+// The message for an outcome (GBK).
+std::string SaleRecordingText(const SaleRecording& recording);
 
 class SalesOutbound {
 public:

@@ -7,10 +7,7 @@
 #include "Gbk.h"
 #include "SalesDayFile.h"
 
-#include <QDir>
-
 #include <algorithm>
-#include <sys/stat.h>
 
 SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs)
     : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), totalText_(gbk("无当天销售记录"))
@@ -19,17 +16,7 @@ SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs)
 
 void SalesRecords::ListDayFiles()
 {
-    dayFiles_.clear();
-    // Regular files only (a link counts as what it points to): no directories, no hidden files,
-    // no dangling links, and no FIFO or device, which reading would block on or never finish.
-    const QStringList names = QDir(QString::fromStdString(runDirectory_))
-                                  .entryList({QStringLiteral("*.jl")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        struct stat info{};
-        const std::string day = name.toStdString();
-        if (::stat((runDirectory_ + "/" + day).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            dayFiles_.push_back(day);
-    }
+    dayFiles_ = ListSalesDayFiles(runDirectory_);
     if (std::find(dayFiles_.begin(), dayFiles_.end(), selectedDay_) == dayFiles_.end())
         selectedDay_.clear();
 }

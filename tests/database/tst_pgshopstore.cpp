@@ -4,6 +4,7 @@
 #include "PgChangeListener.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
+#include "ShopSamples.h"
 #include "ShopTransfer.h"
 
 #include "Conversions.h"
@@ -24,6 +25,8 @@
 #include <limits>
 #include <set>
 #include <thread>
+
+using namespace ShopSamples;
 
 namespace {
 
@@ -49,26 +52,9 @@ bool writeFileBytes(const QString& path, const std::string& bytes)
         && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
-NewProduct product(const std::string& name, const std::string& item, double price = 1, double stock = 10,
-                   const std::string& remarks = {})
-{
-    return NewProduct{name, item, price, gbk("个"), stock, remarks};
-}
-
 QByteArray hexOf(const std::string& bytes)
 {
     return QByteArray(bytes.data(), qsizetype(bytes.size())).toHex(' ');
-}
-
-Sale saleOf(int32_t bookmark, int32_t quantity, const std::string& day = "2016-05-01")
-{
-    Sale s;
-    s.bookmark = bookmark;
-    s.quantity = quantity;
-    s.day = day;
-    s.texts = {gbk("零售客户"), gbk("测试商品 - K001"), gbk("25 元"), std::to_string(quantity), gbk("25 元")};
-    s.till = "till-1";
-    return s;
 }
 
 } // namespace
@@ -182,17 +168,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("same product") << false << "测试商品" << "K001" << true;
-        QTest::newRow("same key, split elsewhere") << false << "测试" << "商品K001" << true;
-        QTest::newRow("blanks around, full-width too") << false << " 测试商品　" << "　K001 " << true;
-        QTest::newRow("blank inside differs") << false << "测试 商品" << "K001" << false;
-        QTest::newRow("new item number") << false << "测试商品" << "K005" << false;
-        QTest::newRow("case differs") << false << "测试商品" << "k001" << false;
-        QTest::newRow("stored with blanks is compared with them") << false << "测试商品" << "K003" << false;
-        QTest::newRow("modify unchanged") << true << "测试商品" << "K001" << false;
-        QTest::newRow("modify onto another") << true << "测试商品" << "K002" << true;
-        QTest::newRow("modify onto another, trimmed") << true << " 测试商品" << "K002　" << true;
-        QTest::newRow("modify to a new key") << true << "测试商品" << "K009" << false;
+        addDuplicateCases([](const char* name) -> QTestData& { return QTest::newRow(name); });
     }
     void duplicateRule()
     {
@@ -201,9 +177,12 @@ private slots:
         QFETCH(QString, item);
         QFETCH(bool, refused);
         PgShopStore store(settings(freshDatabase()));
-        const int32_t first = store.add(product(gbk("测试商品"), "K001")).value;
-        QVERIFY(store.add(product(gbk("测试商品"), "K002")).ok());
-        QVERIFY(store.add(product(gbk(" 测试商品"), "K003")).ok());
+        int32_t first = 0;
+        for (const NewProduct& p : duplicateCatalogue()) {
+            const auto added = store.add(p);
+            QVERIFY(added.ok());
+            first = first ? first : added.value;
+        }
         const auto before = store.allRows().value;
 
         const std::string n = *fromQString(name), i = *fromQString(item);
@@ -339,25 +318,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QStringList>("expected"); // remarks of the matching products, in order
-        auto key = [](const std::string& b) { return QByteArray(b.data(), qsizetype(b.size())); };
-        QTest::newRow("ascii") << key("apple") << QStringList{"r1", "r2"};
-        QTest::newRow("ascii capitals fold") << key("APPLE") << QStringList{"r1", "r2"};
-        QTest::newRow("item number") << key("k00") << QStringList{"r1", "r2"};
-        QTest::newRow("percent is plain") << key("%") << QStringList{"r3", "r4"};
-        QTest::newRow("percent inside") << key("0%") << QStringList{"r3", "r4"};
-        QTest::newRow("underscore is plain") << key("_") << QStringList{"r3", "r5"};
-        QTest::newRow("letter, not inside a character") << key("a") << QStringList{"r1", "r2", "r3", "r5"};
-        QTest::newRow("across a character boundary") << key("\xE2\xCA") << QStringList{};
-        QTest::newRow("second byte folds too") << key("\x81\x61") << QStringList{"r7"};
-        QTest::newRow("after a two-byte character") << key("q") << QStringList{"r7"};
-        QTest::newRow("0x80 leads a unit") << key("y") << QStringList{"r5"};
-        QTest::newRow("full-width letters match as stored") << key(gbk("ＡＢ")) << QStringList{"r8"};
-        QTest::newRow("full-width letters do not fold") << key(gbk("ａｂ")) << QStringList{};
-        QTest::newRow("ascii does not find full-width") << key("abc") << QStringList{};
-        QTest::newRow("chinese") << key(gbk("测试")) << QStringList{"r6"};
-        QTest::newRow("digit in many items") << key("9") << QStringList{"r4", "r5", "r6", "r7", "r8", "r9"};
-        QTest::newRow("empty key, non-empty texts") << key("") << QStringList{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"};
-        QTest::newRow("nowhere") << key("zzz") << QStringList{};
+        addSearchCases([](const char* name) -> QTestData& { return QTest::newRow(name); });
     }
     void searchFollowsTheFolderRule()
     {
@@ -368,12 +329,8 @@ private slots:
         if (db.empty()) {
             db = freshDatabase();
             PgShopStore setup(settings(db));
-            const std::pair<std::string, std::string> rows[] = {
-                {"Apple", "K001"}, {"apple pie", "k002"}, {gbk("100%纯"), "A_1"}, {"50%", "x9"},
-                {"a_b", "y9"}, {gbk("测试"), "z9"}, {"\x81\x41q", "w9"}, {gbk("ＡＢＣ"), "v9"},
-                {"x\x80y", "u9"}, {"", ""}};
             int n = 0;
-            for (const auto& [name, item] : rows)
+            for (const auto& [name, item] : searchCatalogue())
                 QVERIFY(setup.add(product(name, item, 1, 1, "r" + std::to_string(++n))).ok());
             all = setup.allRows().value;
         }
