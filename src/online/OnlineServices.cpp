@@ -11,18 +11,17 @@
 #include "UpdateSignature.h"
 #include "UpdateWindow.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 
 OnlineServices::Settings OnlineServices::defaultSettings()
 {
-    return {defaultMakerSite(), QCoreApplication::applicationDirPath().toStdString(),
-            defaultUpdatePublicKey(), WebPageLauncher::defaultPluginPath()};
+    return {defaultMakerSite(), defaultUpdatePublicKey(), WebPageLauncher::defaultPluginPath()};
 }
 
-OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
+OnlineServices::OnlineServices(Dialogs& dialogs, RunDirectory runDirectory, Settings settings)
     : m_dialogs(dialogs)
+    , m_runDirectory(std::move(runDirectory))
     , m_settings(std::move(settings))
     , m_pages(CurlHttpClient::pageLimits())
     , m_downloads(CurlHttpClient::downloadLimits())
@@ -49,7 +48,7 @@ void OnlineServices::openAbout(QWidget* parent)
 void OnlineServices::openUpdate(QWidget* parent)
 {
     UpdateCheck check(m_pages, m_downloads, m_shell, m_dialogs,
-                      {m_settings.makerSite, m_settings.runDirectory, m_settings.updatePublicKey});
+                      {m_settings.makerSite, m_runDirectory.path(), m_settings.updatePublicKey});
     UpdateWindow window(check, parent);
     window.exec();
 }
