@@ -21,7 +21,8 @@ struct FileCalls {
     int (*fsync)(int fd) = nullptr;
     int (*ftruncate)(int fd, off_t length) = nullptr;
     int (*fstat)(int fd, struct stat* st) = nullptr;
-    int (*rename)(const char* from, const char* to) = nullptr;
+    int (*rename)(const char* from, const char* to) = nullptr;           // replaces the target
+    int (*renameNoReplace)(const char* from, const char* to) = nullptr;  // fails with EEXIST
     int (*link)(const char* from, const char* to) = nullptr;
     int (*unlink)(const char* path) = nullptr;
 };
@@ -82,6 +83,11 @@ inline int fstat(int fd, struct stat* st)
 inline int rename(const char* from, const char* to)
 {
     return installed && installed->rename ? installed->rename(from, to) : ::rename(from, to);
+}
+inline int renameNoReplace(const char* from, const char* to)
+{
+    return installed && installed->renameNoReplace ? installed->renameNoReplace(from, to)
+                                                   : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 inline int link(const char* from, const char* to)
 {
