@@ -31,8 +31,9 @@ namespace filecalls {
 
 extern const FileCalls* installed;
 
-// Installs a table for its lifetime and puts back whatever was installed before. Tests only; not
-// thread-safe: the calls it replaces are made from one thread while it lives.
+// Installs a table for its lifetime and puts back whatever was installed before. Tests only. The
+// pointer itself is not guarded: install before starting any thread that makes the calls, and
+// let the override end only after those threads have joined.
 class Override {
 public:
     explicit Override(const FileCalls& calls) : previous_(installed) { installed = &calls; }
