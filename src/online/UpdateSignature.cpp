@@ -24,10 +24,8 @@ struct Sodium {
 const Sodium* sodium()
 {
     static const LazyLibrary<Sodium> library(ORVANTO_SODIUM_LIBRARY, [](LibrarySymbols& s, Sodium& table) {
-        s.resolve("sodium_init", table.init);
-        s.resolve("sodium_base642bin", table.base642bin);
-        s.resolve("crypto_sign_verify_detached", table.verifyDetached);
-        return s.complete();
+        return s.resolve("sodium_init", table.init) && s.resolve("sodium_base642bin", table.base642bin)
+            && s.resolve("crypto_sign_verify_detached", table.verifyDetached);
     });
     return library.get();
 }

@@ -51,23 +51,18 @@ struct Curl {
 const Curl* curl()
 {
     static const LazyLibrary<Curl> library(ORVANTO_CURL_LIBRARY, [](LibrarySymbols& s, Curl& c) {
-        s.resolve("curl_global_init", c.globalInit);
-        s.resolve("curl_easy_init", c.easyInit);
-        s.resolve("curl_easy_setopt", c.setopt);
-        s.resolve("curl_easy_getinfo", c.getinfo);
-        s.resolve("curl_easy_strerror", c.strerror);
-        s.resolve("curl_easy_cleanup", c.cleanup);
-        s.resolve("curl_slist_append", c.slistAppend);
-        s.resolve("curl_slist_free_all", c.slistFreeAll);
-        s.resolve("curl_multi_init", c.multiInit);
-        s.resolve("curl_multi_add_handle", c.multiAdd);
-        s.resolve("curl_multi_remove_handle", c.multiRemove);
-        s.resolve("curl_multi_perform", c.multiPerform);
-        s.resolve("curl_multi_poll", c.multiPoll);
-        s.resolve("curl_multi_wakeup", c.multiWakeup);
-        s.resolve("curl_multi_info_read", c.multiInfoRead);
-        s.resolve("curl_multi_cleanup", c.multiCleanup);
-        if (!s.complete())
+        if (!s.resolve("curl_global_init", c.globalInit) || !s.resolve("curl_easy_init", c.easyInit)
+            || !s.resolve("curl_easy_setopt", c.setopt) || !s.resolve("curl_easy_getinfo", c.getinfo)
+            || !s.resolve("curl_easy_strerror", c.strerror) || !s.resolve("curl_easy_cleanup", c.cleanup)
+            || !s.resolve("curl_slist_append", c.slistAppend)
+            || !s.resolve("curl_slist_free_all", c.slistFreeAll)
+            || !s.resolve("curl_multi_init", c.multiInit)
+            || !s.resolve("curl_multi_add_handle", c.multiAdd)
+            || !s.resolve("curl_multi_remove_handle", c.multiRemove)
+            || !s.resolve("curl_multi_perform", c.multiPerform) || !s.resolve("curl_multi_poll", c.multiPoll)
+            || !s.resolve("curl_multi_wakeup", c.multiWakeup)
+            || !s.resolve("curl_multi_info_read", c.multiInfoRead)
+            || !s.resolve("curl_multi_cleanup", c.multiCleanup))
             return false;
         c.globalInit(CURL_GLOBAL_DEFAULT);
         return true;

@@ -14,11 +14,12 @@ class LibrarySymbols {
 public:
     explicit LibrarySymbols(void* handle) : handle_(handle) {}
 
-    // Fills `function`, or leaves it null and remembers the first name that was missing.
+    // Fills `function`; false leaves it null and remembers the first name that was missing.
     template <typename Function>
-    void resolve(const char* name, Function& function)
+    bool resolve(const char* name, Function& function)
     {
         function = reinterpret_cast<Function>(lookup(name));
+        return function != nullptr;
     }
     bool complete() const { return missing_.empty(); }
     const std::string& firstMissing() const { return missing_; }

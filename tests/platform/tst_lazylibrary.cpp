@@ -20,16 +20,12 @@ std::atomic<int> binds{0};
 bool bindMaths(LibrarySymbols& s, Maths& m)
 {
     ++binds;
-    s.resolve("cos", m.cosine);
-    s.resolve("sqrt", m.squareRoot);
-    return s.complete();
+    return s.resolve("cos", m.cosine) && s.resolve("sqrt", m.squareRoot);
 }
 
 bool bindWithMissing(LibrarySymbols& s, Maths& m)
 {
-    s.resolve("cos", m.cosine);
-    s.resolve("orvanto_no_such_function", m.squareRoot);
-    return s.complete();
+    return s.resolve("cos", m.cosine) && s.resolve("orvanto_no_such_function", m.squareRoot);
 }
 
 bool refuseSetUp(LibrarySymbols& s, Maths& m)
