@@ -427,7 +427,8 @@ Line silentFetchStall(Dialogs& dialogs, const std::string& runDirectory)
     };
     // The same loop with nothing to do: what the machine's own scheduling costs.
     const double idle = worstGap([] {});
-    auto online = std::make_unique<OnlineServices>(dialogs, OnlineServices::Settings{site, runDirectory, "", QString()});
+    auto online = std::make_unique<OnlineServices>(dialogs, RunDirectory(runDirectory),
+                                                   OnlineServices::Settings{site, "", QString()});
     QLabel box;
     const double worst = worstGap([&] { online->loadBanner(&box); });
     check(online->bannerLoading(), "the silent site keeps the banner waiting");

@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    AppWiring wiring(argv[1]);
+    AppWiring wiring{RunDirectory(argv[1])};
     MainWindow& window = wiring.mainWindow();
 
     auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("ProductList"));

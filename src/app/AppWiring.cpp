@@ -13,19 +13,9 @@
 #include <QApplication>
 #include <QLibraryInfo>
 
-namespace {
-
-OnlineServices::Settings inRunDirectory(OnlineServices::Settings settings, const std::string& runDirectory)
+RunDirectory AppWiring::programRunDirectory()
 {
-    settings.runDirectory = runDirectory;
-    return settings;
-}
-
-} // namespace
-
-std::string AppWiring::programRunDirectory()
-{
-    return QCoreApplication::applicationDirPath().toStdString();
+    return RunDirectory::ofProgram();
 }
 
 AppWiring::Look::Look()
@@ -38,11 +28,11 @@ AppWiring::Look::Look()
         QCoreApplication::installTranslator(&qtTranslator);
 }
 
-AppWiring::AppWiring(std::string runDirectory, OnlineServices::Settings online)
+AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     : runDirectory_(std::move(runDirectory))
-    , window_(runDirectory_, store_, dialogs_)
+    , window_(runDirectory_.path(), store_, dialogs_)
     , report_(window_.productList(), dialogs_, &window_)
-    , online_(dialogs_, inRunDirectory(std::move(online), runDirectory_))
+    , online_(dialogs_, runDirectory_, std::move(online))
 {
     connectWindows();
 }
@@ -53,15 +43,15 @@ void AppWiring::connectWindows()
     QObject::connect(window, &MainWindow::closed, qApp, &QCoreApplication::quit);
     // Sales that a killed copy left half-done are settled before anyone sees the stock.
     QObject::connect(window, &MainWindow::tableOpened, window,
-                     [this] { SettleInterruptedSales(store_, runDirectory_); });
+                     [this] { SettleInterruptedSales(store_, runDirectory_.path()); });
     QObject::connect(window, &MainWindow::productEditorRequested, window, [this](EditorMode mode) {
         ProductEditorWindow::openModal(store_, window_.productList(), dialogs_, mode, &window_);
     });
     QObject::connect(window, &MainWindow::saleRequested, window, [this] {
-        SalesOutboundWindow::openModal(store_, window_.productList(), dialogs_, runDirectory_, &window_);
+        SalesOutboundWindow::openModal(store_, window_.productList(), dialogs_, runDirectory_.path(), &window_);
     });
     QObject::connect(window, &MainWindow::salesRecordsRequested, window,
-                     [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_, &window_); });
+                     [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
     QObject::connect(window, &MainWindow::exportRequested, window, [this] {
         ExportWindow exportWindow(window_.productList(), dialogs_, &window_);
         exportWindow.exec();

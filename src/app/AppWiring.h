@@ -9,6 +9,7 @@
 #include "ProductReportPreview.h"
 #include "QtDialogs.h"
 #include "RecordStore.h"
+#include "RunDirectory.h"
 
 #include <QTranslator>
 
@@ -17,17 +18,17 @@
 class AppWiring {
 public:
     // The folder beside the executable: where the program keeps its table and day files.
-    static std::string programRunDirectory();
+    static RunDirectory programRunDirectory();
 
-    // runDirectory: UTF-8 path without a trailing "/". The online services get the same
-    // folder; the rest of their settings come from `online`. Needs the QApplication.
-    explicit AppWiring(std::string runDirectory,
+    // Every window and the online services get this one folder; the rest of the online
+    // settings come from `online`. Needs the QApplication.
+    explicit AppWiring(RunDirectory runDirectory,
                        OnlineServices::Settings online = OnlineServices::defaultSettings());
     AppWiring(const AppWiring&) = delete;
     AppWiring& operator=(const AppWiring&) = delete;
 
     MainWindow& mainWindow() { return window_; }
-    const std::string& runDirectory() const { return runDirectory_; }
+    const RunDirectory& runDirectory() const { return runDirectory_; }
 
 private:
     void connectWindows();
@@ -39,7 +40,7 @@ private:
         ControlNames controlNames;
     };
 
-    std::string runDirectory_;
+    RunDirectory runDirectory_;
     Look look_;
     RecordStore store_;
     QtDialogs dialogs_;

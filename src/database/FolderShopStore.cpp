@@ -51,8 +51,8 @@ FieldValue numberOf(const std::optional<double>& number)
 
 } // namespace
 
-FolderShopStore::FolderShopStore(RecordStore& store, std::string runDirectory, DayFileIo io)
-    : store_(store), runDirectory_(std::move(runDirectory)), io_(std::move(io))
+FolderShopStore::FolderShopStore(RecordStore& store, std::string runDirectory)
+    : store_(store), runDirectory_(std::move(runDirectory))
 {
 }
 
@@ -156,7 +156,7 @@ StoreResult<int32_t> FolderShopStore::sell(const Sale& sale)
         return StoreResult<int32_t>::failure(StoreStatus::Failed, InvalidSaleDayText());
     const SaleTexts& t = sale.texts;
     const SaleRecording recording = RecordSale(store_, runDirectory_, sale.bookmark, sale.quantity, [&](SaleIntent* intent) {
-        return AppendSalesLineTo(runDirectory_, io_, name, t[0], t[1], t[2], t[3], t[4], intent);
+        return AppendSalesLineTo(runDirectory_, name, t[0], t[1], t[2], t[3], t[4], intent);
     });
     switch (recording.outcome) {
     case SaleRecording::Recorded:

@@ -15,8 +15,8 @@ class RecordStore;
 class FolderShopStore : public ShopStore {
 public:
     // store: the product table open and current (openProductTable). runDirectory: the folder of
-    // the day files (UTF-8, no trailing slash). io: the calls day-file appends go through.
-    FolderShopStore(RecordStore& store, std::string runDirectory, DayFileIo io = DayFileIo::system());
+    // the day files (UTF-8, no trailing slash).
+    FolderShopStore(RecordStore& store, std::string runDirectory);
 
     StoreResult<std::vector<ProductRow>> allRows() override;
     StoreResult<std::vector<ProductRow>> search(const std::string& key) override;
@@ -35,5 +35,4 @@ private:
 
     RecordStore& store_;
     std::string runDirectory_;
-    DayFileIo io_;
 };

@@ -1,45 +1,29 @@
 // Resolved once; every symbol must be there, or no database is used at all.
 #include "LibPq.h"
 
-#include <dlfcn.h>
+#include "LazyLibrary.h"
 
 #ifndef ORVANTO_LIBPQ_LIBRARY
 #define ORVANTO_LIBPQ_LIBRARY "libpq.so.5"
 #endif
 
-namespace {
-
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-} // namespace
-
 const LibPq* libpq()
 {
-    static const LibPq* const loaded = []() -> const LibPq* {
-        void* library = dlopen(ORVANTO_LIBPQ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        static LibPq pq;
-        const bool all = resolve(library, "PQconnectStartParams", pq.connectStartParams)
-            && resolve(library, "PQconnectPoll", pq.connectPoll) && resolve(library, "PQstatus", pq.status)
-            && resolve(library, "PQerrorMessage", pq.errorMessage) && resolve(library, "PQsocket", pq.socket)
-            && resolve(library, "PQfinish", pq.finish) && resolve(library, "PQsetnonblocking", pq.setnonblocking)
-            && resolve(library, "PQsendQueryParams", pq.sendQueryParams) && resolve(library, "PQflush", pq.flush)
-            && resolve(library, "PQconsumeInput", pq.consumeInput) && resolve(library, "PQisBusy", pq.isBusy)
-            && resolve(library, "PQgetResult", pq.getResult) && resolve(library, "PQresultStatus", pq.resultStatus)
-            && resolve(library, "PQresultErrorMessage", pq.resultErrorMessage)
-            && resolve(library, "PQresultErrorField", pq.resultErrorField)
-            && resolve(library, "PQntuples", pq.ntuples) && resolve(library, "PQgetvalue", pq.getvalue)
-            && resolve(library, "PQgetlength", pq.getlength) && resolve(library, "PQgetisnull", pq.getisnull)
-            && resolve(library, "PQclear", pq.clear) && resolve(library, "PQnotifies", pq.notifies)
-            && resolve(library, "PQfreemem", pq.freemem)
-            && resolve(library, "PQtransactionStatus", pq.transactionStatus);
-        return all ? &pq : nullptr;
-    }();
-    return loaded;
+    static const LazyLibrary<LibPq> library(ORVANTO_LIBPQ_LIBRARY, [](LibrarySymbols& s, LibPq& pq) {
+        return s.resolve("PQconnectStartParams", pq.connectStartParams)
+            && s.resolve("PQconnectPoll", pq.connectPoll) && s.resolve("PQstatus", pq.status)
+            && s.resolve("PQerrorMessage", pq.errorMessage) && s.resolve("PQsocket", pq.socket)
+            && s.resolve("PQfinish", pq.finish) && s.resolve("PQsetnonblocking", pq.setnonblocking)
+            && s.resolve("PQsendQueryParams", pq.sendQueryParams) && s.resolve("PQflush", pq.flush)
+            && s.resolve("PQconsumeInput", pq.consumeInput) && s.resolve("PQisBusy", pq.isBusy)
+            && s.resolve("PQgetResult", pq.getResult) && s.resolve("PQresultStatus", pq.resultStatus)
+            && s.resolve("PQresultErrorMessage", pq.resultErrorMessage)
+            && s.resolve("PQresultErrorField", pq.resultErrorField)
+            && s.resolve("PQntuples", pq.ntuples) && s.resolve("PQgetvalue", pq.getvalue)
+            && s.resolve("PQgetlength", pq.getlength) && s.resolve("PQgetisnull", pq.getisnull)
+            && s.resolve("PQclear", pq.clear) && s.resolve("PQnotifies", pq.notifies)
+            && s.resolve("PQfreemem", pq.freemem)
+            && s.resolve("PQtransactionStatus", pq.transactionStatus);
+    });
+    return library.get();
 }

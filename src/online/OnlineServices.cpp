@@ -11,18 +11,17 @@
 #include "UpdateSignature.h"
 #include "UpdateWindow.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 
 OnlineServices::Settings OnlineServices::defaultSettings()
 {
-    return {defaultMakerSite(), QCoreApplication::applicationDirPath().toStdString(),
-            defaultUpdatePublicKey(), WebPageLauncher::defaultPluginPath()};
+    return {defaultMakerSite(), defaultUpdatePublicKey(), WebPageLauncher::defaultPluginPath()};
 }
 
-OnlineServices::OnlineServices(Dialogs& dialogs, Settings settings)
+OnlineServices::OnlineServices(Dialogs& dialogs, RunDirectory runDirectory, Settings settings)
     : dialogs_(dialogs)
+    , runDirectory_(std::move(runDirectory))
     , settings_(std::move(settings))
     , pages_(CurlHttpClient::pageLimits())
     , downloads_(CurlHttpClient::downloadLimits())
@@ -49,7 +48,7 @@ void OnlineServices::openAbout(QWidget* parent)
 void OnlineServices::openUpdate(QWidget* parent)
 {
     UpdateCheck check(pages_, downloads_, shell_, dialogs_,
-                      {settings_.makerSite, settings_.runDirectory, settings_.updatePublicKey});
+                      {settings_.makerSite, runDirectory_.path(), settings_.updatePublicKey});
     UpdateWindow window(check, parent);
     window.exec();
 }

@@ -6,6 +6,7 @@
 #include "Banner.h"
 #include "CurlHttpClient.h"
 #include "DesktopShell.h"
+#include "RunDirectory.h"
 #include "TellingShell.h"
 #include "WebLinks.h"
 #include "WebPageLauncher.h"
@@ -24,14 +25,14 @@ class OnlineServices {
 public:
     struct Settings {
         std::string makerSite;
-        std::string runDirectory;
         std::string updatePublicKey;
         QString webPagePluginPath;
     };
-    // The build's site and key, the executable's directory and plugin folder.
+    // The build's site and key and the executable's plugin folder.
     static Settings defaultSettings();
 
-    explicit OnlineServices(Dialogs& dialogs, Settings settings = defaultSettings());
+    // runDirectory: where a downloaded installer is written; the wiring decides it.
+    OnlineServices(Dialogs& dialogs, RunDirectory runDirectory, Settings settings = defaultSettings());
     ~OnlineServices();
     OnlineServices(const OnlineServices&) = delete;
     OnlineServices& operator=(const OnlineServices&) = delete;
@@ -49,6 +50,7 @@ public:
 
 private:
     Dialogs& dialogs_;
+    RunDirectory runDirectory_;
     Settings settings_;
     CurlHttpClient pages_;
     CurlHttpClient downloads_;

@@ -2,9 +2,9 @@
 // libsodium is opened on the first check, not linked, so the program's start never loads it.
 #include "UpdateSignature.h"
 
-#include <sodium.h>
+#include "LazyLibrary.h"
 
-#include <dlfcn.h>
+#include <sodium.h>
 
 #include <array>
 
@@ -20,27 +20,14 @@ struct Sodium {
     decltype(&crypto_sign_verify_detached) verifyDetached;
 };
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null when the library cannot be opened or set up; nothing verifies then.
 const Sodium* sodium()
 {
-    static const Sodium* const loaded = []() -> const Sodium* {
-        void* library = dlopen(ORVANTO_SODIUM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        static Sodium s;
-        if (!resolve(library, "sodium_init", s.init) || !resolve(library, "sodium_base642bin", s.base642bin)
-            || !resolve(library, "crypto_sign_verify_detached", s.verifyDetached))
-            return nullptr;
-        return &s;
-    }();
-    return loaded;
+    static const LazyLibrary<Sodium> library(ORVANTO_SODIUM_LIBRARY, [](LibrarySymbols& s, Sodium& table) {
+        return s.resolve("sodium_init", table.init) && s.resolve("sodium_base642bin", table.base642bin)
+            && s.resolve("crypto_sign_verify_detached", table.verifyDetached);
+    });
+    return library.get();
 }
 
 } // namespace

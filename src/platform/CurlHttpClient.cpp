@@ -5,12 +5,11 @@
 // A transfer runs in a multi handle so that an abort can wake its wait at once instead of
 // waiting for curl's next progress call.
 #include "CurlHttpClient.h"
+#include "LazyLibrary.h"
 
 #include <curl/curl.h>
 
 #include <QPointer>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -48,40 +47,27 @@ struct Curl {
     decltype(&curl_multi_cleanup) multiCleanup;
 };
 
-template <typename Function>
-bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null when the library cannot be opened; every fetch then fails as an unreachable site does.
 const Curl* curl()
 {
-    static const Curl* const loaded = []() -> const Curl* {
-        void* library = dlopen(ORVANTO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return nullptr;
-        static Curl c;
-        if (!resolve(library, "curl_global_init", c.globalInit) || !resolve(library, "curl_easy_init", c.easyInit)
-            || !resolve(library, "curl_easy_setopt", c.setopt) || !resolve(library, "curl_easy_getinfo", c.getinfo)
-            || !resolve(library, "curl_easy_strerror", c.strerror)
-            || !resolve(library, "curl_easy_cleanup", c.cleanup)
-            || !resolve(library, "curl_slist_append", c.slistAppend)
-            || !resolve(library, "curl_slist_free_all", c.slistFreeAll)
-            || !resolve(library, "curl_multi_init", c.multiInit)
-            || !resolve(library, "curl_multi_add_handle", c.multiAdd)
-            || !resolve(library, "curl_multi_remove_handle", c.multiRemove)
-            || !resolve(library, "curl_multi_perform", c.multiPerform)
-            || !resolve(library, "curl_multi_poll", c.multiPoll)
-            || !resolve(library, "curl_multi_wakeup", c.multiWakeup)
-            || !resolve(library, "curl_multi_info_read", c.multiInfoRead)
-            || !resolve(library, "curl_multi_cleanup", c.multiCleanup))
-            return nullptr;
+    static const LazyLibrary<Curl> library(ORVANTO_CURL_LIBRARY, [](LibrarySymbols& s, Curl& c) {
+        if (!s.resolve("curl_global_init", c.globalInit) || !s.resolve("curl_easy_init", c.easyInit)
+            || !s.resolve("curl_easy_setopt", c.setopt) || !s.resolve("curl_easy_getinfo", c.getinfo)
+            || !s.resolve("curl_easy_strerror", c.strerror) || !s.resolve("curl_easy_cleanup", c.cleanup)
+            || !s.resolve("curl_slist_append", c.slistAppend)
+            || !s.resolve("curl_slist_free_all", c.slistFreeAll)
+            || !s.resolve("curl_multi_init", c.multiInit)
+            || !s.resolve("curl_multi_add_handle", c.multiAdd)
+            || !s.resolve("curl_multi_remove_handle", c.multiRemove)
+            || !s.resolve("curl_multi_perform", c.multiPerform) || !s.resolve("curl_multi_poll", c.multiPoll)
+            || !s.resolve("curl_multi_wakeup", c.multiWakeup)
+            || !s.resolve("curl_multi_info_read", c.multiInfoRead)
+            || !s.resolve("curl_multi_cleanup", c.multiCleanup))
+            return false;
         c.globalInit(CURL_GLOBAL_DEFAULT);
-        return &c;
-    }();
-    return loaded;
+        return true;
+    });
+    return library.get();
 }
 
 HttpResult failure(std::string error)

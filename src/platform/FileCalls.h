@@ -21,7 +21,8 @@ struct FileCalls {
     int (*fsync)(int fd) = nullptr;
     int (*ftruncate)(int fd, off_t length) = nullptr;
     int (*fstat)(int fd, struct stat* st) = nullptr;
-    int (*rename)(const char* from, const char* to) = nullptr;
+    int (*rename)(const char* from, const char* to) = nullptr;           // replaces the target
+    int (*renameNoReplace)(const char* from, const char* to) = nullptr;  // fails with EEXIST
     int (*link)(const char* from, const char* to) = nullptr;
     int (*unlink)(const char* path) = nullptr;
 };
@@ -30,8 +31,9 @@ namespace filecalls {
 
 extern const FileCalls* installed;
 
-// Installs a table for its lifetime and puts back whatever was installed before. Tests only; not
-// thread-safe: the calls it replaces are made from one thread while it lives.
+// Installs a table for its lifetime and puts back whatever was installed before. Tests only. The
+// pointer itself is not guarded: install before starting any thread that makes the calls, and
+// let the override end only after those threads have joined.
 class Override {
 public:
     explicit Override(const FileCalls& calls) : previous_(installed) { installed = &calls; }
@@ -82,6 +84,11 @@ inline int fstat(int fd, struct stat* st)
 inline int rename(const char* from, const char* to)
 {
     return installed && installed->rename ? installed->rename(from, to) : ::rename(from, to);
+}
+inline int renameNoReplace(const char* from, const char* to)
+{
+    return installed && installed->renameNoReplace ? installed->renameNoReplace(from, to)
+                                                   : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 inline int link(const char* from, const char* to)
 {

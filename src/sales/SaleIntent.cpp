@@ -7,6 +7,7 @@
 
 #include "Conversions.h"
 #include "FieldValue.h"
+#include "FileCalls.h"
 #include "ProductField.h"
 #include "RecordStore.h"
 #include "SalesDayFile.h"
@@ -180,10 +181,10 @@ SaleIntent::~SaleIntent()
     abandon();
 }
 
-bool SaleIntent::write(const DayFileIo& io, const std::string& dayName, int64_t sizeBefore)
+bool SaleIntent::write(const std::string& dayName, int64_t sizeBefore)
 {
     path_ = runDirectory_ + "/.sale-" + std::to_string(::getpid()) + "-" + std::to_string(++intentCounter) + ".intent";
-    fd_ = io.open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd_ = filecalls::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0)
         return false;
     // Settlers that list it before the lock is taken find it cut short or pending, and leave
@@ -197,13 +198,13 @@ bool SaleIntent::write(const DayFileIo& io, const std::string& dayName, int64_t 
     size_t done = 0;
     bool stored = r == 0;
     while (stored && done < bytes.size()) {
-        const ssize_t n = io.write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = filecalls::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         stored = n > 0;
         done += stored ? size_t(n) : 0;
     }
-    stored = stored && io.fsync(fd_) == 0;
+    stored = stored && filecalls::fsync(fd_) == 0;
     if (!stored) {
         remove();
         return false;

@@ -11,7 +11,6 @@
 #include <string>
 
 class RecordStore;
-struct DayFileIo;
 
 // The points of a sale a test can stop it at (SIGKILL in a child), in the order they are passed.
 namespace saleSteps {
@@ -42,7 +41,7 @@ public:
     SaleIntent& operator=(const SaleIntent&) = delete;
 
     // Under the day files' directory lock, before the day is replaced. sizeBefore: −1 for no file.
-    bool write(const DayFileIo& io, const std::string& dayName, int64_t sizeBefore);
+    bool write(const std::string& dayName, int64_t sizeBefore);
     void markLineStored();
     bool markWriting(); // synced; false when the intent cannot be updated, and nothing was written
     void markStockWritten();

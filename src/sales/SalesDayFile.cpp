@@ -4,6 +4,7 @@
 #include "SalesDayFile.h"
 
 #include "Conversions.h"
+#include "FileCalls.h"
 #include "SaleIntent.h"
 
 #include <QDir>
@@ -26,10 +27,10 @@ std::string twoDigits(int component)
 
 enum class OldDay { Missing, Read, Unreadable };
 
-OldDay readWhole(const DayFileIo& io, const std::string& path, std::string& bytes, mode_t* mode = nullptr)
+OldDay readWhole(const std::string& path, std::string& bytes, mode_t* mode = nullptr)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-    int fd = io.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    int fd = filecalls::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? OldDay::Missing : OldDay::Unreadable;
     struct stat info{};
@@ -41,7 +42,7 @@ OldDay readWhole(const DayFileIo& io, const std::string& path, std::string& byte
         *mode = info.st_mode & 07777;
     char buffer[65536];
     for (;;) {
-        ssize_t n = io.read(fd, buffer, sizeof buffer);
+        ssize_t n = filecalls::read(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
         if (n < 0) {
@@ -56,11 +57,11 @@ OldDay readWhole(const DayFileIo& io, const std::string& path, std::string& byte
     return OldDay::Read;
 }
 
-bool writeAll(const DayFileIo& io, int fd, const std::string& bytes)
+bool writeAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = io.write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = filecalls::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -148,19 +149,8 @@ std::string ClockText(const Clock& clock, ClockKind kind)
     return ClockText(clock.now(), kind);
 }
 
-DayFileIo DayFileIo::system()
-{
-    DayFileIo io;
-    io.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
-    io.read = [](int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); };
-    io.write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
-    io.fsync = [](int fd) { return ::fsync(fd); };
-    io.rename = [](const char* from, const char* to) { return ::rename(from, to); };
-    return io;
-}
-
-SalesDayFile::SalesDayFile(std::string runDirectory, const Clock& clock, DayFileIo io)
-    : runDirectory_(std::move(runDirectory)), clock_(clock), io_(std::move(io))
+SalesDayFile::SalesDayFile(std::string runDirectory, const Clock& clock)
+    : runDirectory_(std::move(runDirectory)), clock_(clock)
 {
 }
 
@@ -174,10 +164,10 @@ bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::strin
                                    const std::string& amount, SaleIntent* intent)
 {
     // One reading of the clock for the whole append.
-    return AppendSalesLineTo(runDirectory_, io_, DayFileName(), customer, product, unitPrice, quantity, amount, intent);
+    return AppendSalesLineTo(runDirectory_, DayFileName(), customer, product, unitPrice, quantity, amount, intent);
 }
 
-bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, const std::string& name,
+bool AppendSalesLineTo(const std::string& runDirectory, const std::string& name,
                        const std::string& customer, const std::string& product, const std::string& unitPrice,
                        const std::string& quantity, const std::string& amount, SaleIntent* intent)
 {
@@ -195,7 +185,7 @@ bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, con
 
     std::string old;
     mode_t mode = 0;
-    const OldDay day = readWhole(io, path, old, &mode);
+    const OldDay day = readWhole(path, old, &mode);
     if (day == OldDay::Unreadable)
         return false;
     // Text ends at a zero byte when read back; writing only that text would drop the rest.
@@ -203,20 +193,20 @@ bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, con
         return false;
     const bool existed = day == OldDay::Read;
     const std::string content = existed ? BytesToText(old) + LineBreak + TextToBytes(line) : TextToBytes(line);
-    if (intent && !intent->write(io, name, existed ? int64_t(old.size()) : -1))
+    if (intent && !intent->write(name, existed ? int64_t(old.size()) : -1))
         return false;
 
     // Hidden and not ending in ".jl": never listed as a day, even when a crash leaves it behind.
     const std::string temporary = runDirectory + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
-    int fd = io.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = filecalls::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (intent)
             intent->remove();
         return false;
     }
-    bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(io, fd, content) && io.fsync(fd) == 0;
+    bool stored = (!existed || ::fchmod(fd, mode) == 0) && writeAll(fd, content) && filecalls::fsync(fd) == 0;
     stored = (::close(fd) == 0) && stored;
-    stored = stored && io.rename(temporary.c_str(), path.c_str()) == 0;
+    stored = stored && filecalls::rename(temporary.c_str(), path.c_str()) == 0;
     if (!stored) {
         ::unlink(temporary.c_str());
         if (intent)
@@ -230,7 +220,7 @@ bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, con
     // The new content is in place and visible; a failing directory sync cannot undo that, and
     // reporting failure now would only invite the user to record the same sale twice.
     if (lock.fd() >= 0)
-        io.fsync(lock.fd());
+        filecalls::fsync(lock.fd());
     return true;
 }
 
@@ -272,7 +262,7 @@ std::vector<std::vector<std::string>> ReadSalesDay(const std::string& path)
 {
     std::vector<std::vector<std::string>> lines;
     std::string bytes;
-    if (readWhole(DayFileIo::system(), path, bytes) != OldDay::Read)
+    if (readWhole(path, bytes) != OldDay::Read)
         return lines;
     for (const std::string& line : SplitText(BytesToText(bytes), LineBreak)) {
         std::vector<std::string> pieces = SplitText(line, std::string(FieldMark));

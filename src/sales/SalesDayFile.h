@@ -5,10 +5,8 @@
 
 #include "Clock.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 class SaleIntent;
@@ -26,21 +24,11 @@ enum class ClockKind : int {
 std::string ClockText(const LocalDateTime& time, ClockKind kind);
 std::string ClockText(const Clock& clock, ClockKind kind);
 
-// The system calls an append goes through, so a test can make one of them fail (EIO, ENOSPC).
-struct DayFileIo {
-    std::function<int(const char* path, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, void* buffer, size_t size)> read;
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(const char* from, const char* to)> rename;
-
-    static DayFileIo system();
-};
-
 class SalesDayFile {
 public:
-    // runDirectory: a file-system path (UTF-8), without a trailing slash.
-    SalesDayFile(std::string runDirectory, const Clock& clock, DayFileIo io = DayFileIo::system());
+    // runDirectory: a file-system path (UTF-8), without a trailing slash. The file calls of an
+    // append go through FileCalls.h, so a test can make one of them fail.
+    SalesDayFile(std::string runDirectory, const Clock& clock);
 
     const std::string& runDirectory() const { return runDirectory_; }
     std::string DayFileName() const; // today's name, e.g. 2016-05-01.jl
@@ -59,12 +47,11 @@ public:
 private:
     std::string runDirectory_;
     const Clock& clock_;
-    DayFileIo io_;
 };
 
 // AppendSalesLine for the day file `name` (e.g. 2016-05-01.jl) that the caller chose, for a
 // store whose day comes with the sale instead of from a clock.
-bool AppendSalesLineTo(const std::string& runDirectory, const DayFileIo& io, const std::string& name,
+bool AppendSalesLineTo(const std::string& runDirectory, const std::string& name,
                        const std::string& customer, const std::string& product, const std::string& unitPrice,
                        const std::string& quantity, const std::string& amount, SaleIntent* intent = nullptr);
 

@@ -308,22 +308,27 @@ bool RecordStore::SetCurrentTable(const std::string& name)
     return true;
 }
 
+// Every operation on records needs an open table chosen; without one it fails the same way.
+bool RecordStore::requireCurrentTable()
+{
+    if (current_)
+        return true;
+    lastError_ = StoreError::NoCurrentTable;
+    return false;
+}
+
 int RecordStore::FieldCount()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return 0;
-    }
     lastError_ = StoreError::None;
     return current_->fieldCount();
 }
 
 std::string RecordStore::FieldName(int field)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return {};
-    }
     lastError_ = StoreError::None;
     if (field < 1 || field > current_->fieldCount())
         return {};
@@ -332,10 +337,8 @@ std::string RecordStore::FieldName(int field)
 
 int RecordStore::RecordCount()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return 0;
-    }
     int32_t count = 0;
     lastError_ = ReadRecordCount(*current_, LockGuard::Wait::Retry, count);
     return lastError_ ? 0 : count;
@@ -343,10 +346,8 @@ int RecordStore::RecordCount()
 
 bool RecordStore::GoToRecord(int position)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     int32_t count = 0;
     lastError_ = ReadRecordCount(*current_, LockGuard::Wait::Retry, count);
     if (lastError_)
@@ -361,10 +362,8 @@ bool RecordStore::GoToRecord(int position)
 
 int32_t RecordStore::GetBookmark()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return 0;
-    }
     int32_t id = 0;
     lastError_ = ReadSlotId(*current_, current_->currentRecord, StoreError::FieldReadFailed, id);
     return lastError_ ? 0 : AbsoluteId(id);
@@ -372,10 +371,8 @@ int32_t RecordStore::GetBookmark()
 
 bool RecordStore::GoToBookmark(int64_t bookmark)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     if (bookmark <= 0) {
         lastError_ = StoreError::None;
         return false;
@@ -416,10 +413,8 @@ bool RecordStore::GoToBookmark(int64_t bookmark)
 
 FieldValue RecordStore::ReadField(int field)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return {};
-    }
     OpenTableState& t = *current_;
     if (field < 1 || field > t.fieldCount()) {
         lastError_ = StoreError::OsUnknown;
@@ -468,10 +463,8 @@ FieldValue RecordStore::ReadField(int field)
 
 FieldValue RecordStore::ReadField(const std::string& fieldName)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return {};
-    }
     const auto& fields = current_->layout.fields;
     for (size_t i = 0; i < fields.size(); ++i)
         if (SameGbkText(fields[i].name, fieldName))
@@ -505,10 +498,8 @@ void EncodeValues(const OpenTableState& t, const std::vector<FieldValue>& values
 
 bool RecordStore::AddRecord(const std::vector<FieldValue>& values)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     if (!KindsFit(t, values)) {
         lastError_ = StoreError::KindMismatch;
@@ -577,10 +568,8 @@ int ReadCurrentSlot(const OpenTableState& t, char* bytes, size_t n, int64_t star
 
 bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     if (!KindsFit(t, values)) {
         lastError_ = StoreError::KindMismatch;
@@ -616,10 +605,8 @@ bool RecordStore::ModifyRecord(const std::vector<FieldValue>& values)
 
 bool RecordStore::HoldCurrentRecord()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     ReleaseCurrentRecord();
     const int64_t start = t.slotStart(t.currentRecord);
@@ -640,10 +627,8 @@ void RecordStore::ReleaseCurrentRecord()
 
 bool RecordStore::FlushTable()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     int r;
     while ((r = ::fdatasync(current_->fd)) != 0 && errno == EINTR) {
     }
@@ -653,10 +638,8 @@ bool RecordStore::FlushTable()
 
 bool RecordStore::DeleteRecord()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     const int64_t start = t.slotStart(t.currentRecord);
     LockGuard slotLock(t.locks, start, 1);
@@ -683,10 +666,8 @@ bool RecordStore::DeleteRecord()
 
 bool RecordStore::PurgeDeleted()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     LockGuard whole(t.locks, 0, FileLocks::kWholeFileLength);
     if (!whole.ok()) {
@@ -712,10 +693,8 @@ bool RecordStore::PurgeDeleted()
 bool RecordStore::ReadSlots(int first, int count, std::string& out) // `slots` is a Qt macro
 {
     out.clear();
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return false;
-    }
     OpenTableState& t = *current_;
     lastError_ = StoreError::None;
     if (count <= 0)
@@ -755,20 +734,16 @@ bool RecordStore::ReadSlots(int first, int count, std::string& out) // `slots` i
 
 int RecordStore::RecordLength()
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return 0;
-    }
     lastError_ = StoreError::None;
     return current_->layout.recordLength;
 }
 
 FieldValue RecordStore::DecodeField(const char* slot, int field)
 {
-    if (!current_) {
-        lastError_ = StoreError::NoCurrentTable;
+    if (!requireCurrentTable())
         return {};
-    }
     const OpenTableState& t = *current_;
     if (!slot || field < 1 || field > t.fieldCount()) {
         lastError_ = StoreError::OsUnknown;

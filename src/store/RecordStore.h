@@ -61,6 +61,8 @@ public:
     int CurrentRecordIndex() const; // 0-based slot index of the current table, for tests
 
 private:
+    bool requireCurrentTable(); // false, with NoCurrentTable as the last error, when none is chosen
+
     std::vector<std::unique_ptr<OpenTableState>> tables_;
     OpenTableState* current_ = nullptr;
     int lastError_ = 0;

@@ -1,7 +1,8 @@
 // The temporary file is created beside the target, on the same file system, so the final rename or
 // link is one step; it is fsynced first, so the name never points at a file the disk did not take.
 #include "WholeFile.h"
-#include "WholeFileCalls.h"
+
+#include "FileCalls.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,38 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace wholefileio {
-
-const WholeFileCalls* installed = nullptr;
-
-ssize_t write(int fd, const void* buffer, size_t n)
-{
-    return installed ? installed->write(fd, buffer, n) : ::write(fd, buffer, n);
-}
-int fsync(int fd)
-{
-    return installed ? installed->fsync(fd) : ::fsync(fd);
-}
-int close(int fd)
-{
-    return installed ? installed->close(fd) : ::close(fd);
-}
-int rename(const char* from, const char* to)
-{
-    return installed ? installed->rename(from, to) : ::rename(from, to);
-}
-int renameNoReplace(const char* from, const char* to)
-{
-    return installed ? installed->renameNoReplace(from, to)
-                     : ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-}
-int link(const char* from, const char* to)
-{
-    return installed ? installed->link(from, to) : ::link(from, to);
-}
-
-} // namespace wholefileio
 
 namespace {
 
@@ -62,7 +31,7 @@ int writeAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = wholefileio::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = filecalls::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -76,13 +45,13 @@ int writeAll(int fd, std::string_view bytes)
 
 int placeNew(const std::string& tempPath, const std::string& path)
 {
-    if (wholefileio::renameNoReplace(tempPath.c_str(), path.c_str()) == 0)
+    if (filecalls::renameNoReplace(tempPath.c_str(), path.c_str()) == 0)
         return 0;
     const int err = errno;
     if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
         return err;
     // File systems without the no-replace rename mostly still refuse a link onto an existing name.
-    if (wholefileio::link(tempPath.c_str(), path.c_str()) != 0)
+    if (filecalls::link(tempPath.c_str(), path.c_str()) != 0)
         return errno;
     ::unlink(tempPath.c_str());
     return 0;
@@ -123,14 +92,14 @@ int WriteWholeFile(const std::string& givenPath, std::string_view bytes, Placing
         ::fchmod(fd, earlier.st_mode & 07777);
 
     int err = writeAll(fd, bytes);
-    if (err == 0 && wholefileio::fsync(fd) != 0)
+    if (err == 0 && filecalls::fsync(fd) != 0)
         err = errno;
     // A failed close can report a write the disk refused late; the file is not trusted then.
-    if (wholefileio::close(fd) != 0 && err == 0)
+    if (filecalls::close(fd) != 0 && err == 0)
         err = errno;
     if (err == 0) {
         if (placing == Placing::Replace)
-            err = wholefileio::rename(tempPath.c_str(), path.c_str()) == 0 ? 0 : errno;
+            err = filecalls::rename(tempPath.c_str(), path.c_str()) == 0 ? 0 : errno;
         else
             err = placeNew(tempPath, path);
     }

@@ -17,8 +17,8 @@ namespace {
 // The program over a fresh run directory; the maker's site is one nobody answers at.
 struct Program {
     QTemporaryDir dir;
-    AppWiring wiring{dir.path().toStdString(),
-                     {LocalHttpServer::unreachableBase().toStdString(), "", "", QString()}};
+    AppWiring wiring{RunDirectory(dir.path().toStdString()),
+                     {LocalHttpServer::unreachableBase().toStdString(), "", QString()}};
 
     bool start()
     {
@@ -63,7 +63,7 @@ private slots:
     {
         Program program;
         QVERIFY(program.start());
-        QCOMPARE(program.wiring.runDirectory(), program.dir.path().toStdString());
+        QCOMPARE(program.wiring.runDirectory().path(), program.dir.path().toStdString());
         QVERIFY(QFile::exists(QString::fromStdString(productTablePath(program.dir.path().toStdString()))));
         QVERIFY(program.wiring.mainWindow().productList().rowCount() > 0);
     }

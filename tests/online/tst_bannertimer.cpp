@@ -36,8 +36,8 @@ private slots:
         RecordStore store;
         FakeDialogs dialogs;
         MainWindow window(runDirectory.path().toStdString(), store, dialogs);
-        OnlineServices online(dialogs, {server.base().toStdString(), runDirectory.path().toStdString(), "",
-                                        QString()});
+        OnlineServices online(dialogs, RunDirectory(runDirectory.path().toStdString()),
+                              {server.base().toStdString(), "", QString()});
         online.connectTo(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -69,9 +69,10 @@ private slots:
         RecordStore store;
         FakeDialogs dialogs;
         MainWindow window(runDirectory.path().toStdString(), store, dialogs);
-        OnlineServices online(dialogs, {reachable ? server.base().toStdString()
-                                                  : LocalHttpServer::unreachableBase().toStdString(),
-                                        runDirectory.path().toStdString(), "", QString()});
+        OnlineServices online(dialogs, RunDirectory(runDirectory.path().toStdString()),
+                              {reachable ? server.base().toStdString()
+                                         : LocalHttpServer::unreachableBase().toStdString(),
+                               "", QString()});
         online.connectTo(window);
         int fired = 0;
         QObject::connect(&window, &MainWindow::bannerTimerFired, [&] { ++fired; });
@@ -98,8 +99,8 @@ private slots:
         FakeDialogs dialogs;
         MainWindow window(runDirectory.path().toStdString(), store, dialogs);
         auto online = std::make_unique<OnlineServices>(
-            dialogs, OnlineServices::Settings{server.base().toStdString(), runDirectory.path().toStdString(), "",
-                                              QString()});
+            dialogs, RunDirectory(runDirectory.path().toStdString()),
+            OnlineServices::Settings{server.base().toStdString(), "", QString()});
         online->connectTo(window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

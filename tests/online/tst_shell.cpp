@@ -167,7 +167,7 @@ private slots:
         NoOpenerHere noOpener;
         FakeDialogs dialogs;
         const std::string site = "http://www.orvanto-test.example";
-        OnlineServices online(dialogs, {site, QDir::tempPath().toStdString(), "", QString()});
+        OnlineServices online(dialogs, RunDirectory(QDir::tempPath().toStdString()), {site, "", QString()});
         QString text;
         Qt::TextInteractionFlags flags;
         QString name;

@@ -131,8 +131,8 @@ private slots:
                                 "!\xf9\x04\x01\x00\x00\x00\x00"
                                 ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;", 42));
         FakeDialogs dialogs;
-        OnlineServices online(dialogs, {server.base().toStdString(), QDir::tempPath().toStdString(), "",
-                                        QStringLiteral(ORVANTO_WEBPAGE_PLUGIN)});
+        OnlineServices online(dialogs, RunDirectory(QDir::tempPath().toStdString()),
+                              {server.base().toStdString(), "", QStringLiteral(ORVANTO_WEBPAGE_PLUGIN)});
         QTemporaryDir runDirectory;
         RecordStore store;
         MainWindow mainWindow(runDirectory.path().toStdString(), store, dialogs);

@@ -23,88 +23,13 @@
 #include <thread>
 #include <sys/stat.h>
 
+using faults::CallKind;
 using faults::Fault;
 using faults::FaultScope;
 
 namespace {
 
 const QByteArray earlierLine = salesLine(g("老客户"), g("测试商品 - K002"), g("125 元"), "2", g("250 元"));
-
-enum class DayCall { Open, Read, Write, Fsync, Rename };
-
-const char* dayCallName(DayCall c)
-{
-    switch (c) {
-    case DayCall::Open: return "open";
-    case DayCall::Read: return "read";
-    case DayCall::Write: return "write";
-    case DayCall::Fsync: return "fsync";
-    case DayCall::Rename: return "rename";
-    }
-    return "?";
-}
-
-// The n-th call of the append fails with `err`; with `half`, a write first stores half its bytes.
-struct DayFaults {
-    std::vector<DayCall> calls;
-    int target = 0;
-    int err = EIO;
-    bool half = false;
-
-    bool hit(DayCall c)
-    {
-        calls.push_back(c);
-        return int(calls.size()) == target;
-    }
-
-    DayFileIo io()
-    {
-        const DayFileIo real = DayFileIo::system();
-        DayFileIo out;
-        out.open = [this, real](const char* path, int flags, mode_t mode) {
-            if (hit(DayCall::Open)) {
-                errno = err;
-                return -1;
-            }
-            return real.open(path, flags, mode);
-        };
-        out.read = [this, real](int fd, void* buffer, size_t size) -> ssize_t {
-            if (hit(DayCall::Read)) {
-                errno = err;
-                return -1;
-            }
-            return real.read(fd, buffer, size);
-        };
-        out.write = [this, real](int fd, const void* data, size_t size) -> ssize_t {
-            if (hit(DayCall::Write)) {
-                if (half && size >= 2)
-                    return real.write(fd, data, size / 2);
-                errno = err;
-                return -1;
-            }
-            if (half && target > 0 && int(calls.size()) == target + 1) {
-                errno = err; // the rest after the half transfer
-                return -1;
-            }
-            return real.write(fd, data, size);
-        };
-        out.fsync = [this, real](int fd) {
-            if (hit(DayCall::Fsync)) {
-                errno = err;
-                return -1;
-            }
-            return real.fsync(fd);
-        };
-        out.rename = [this, real](const char* from, const char* to) {
-            if (hit(DayCall::Rename)) {
-                errno = err;
-                return -1;
-            }
-            return real.rename(from, to);
-        };
-        return out;
-    }
-};
 
 struct SaleResult {
     bool closes = false;
@@ -212,6 +137,46 @@ bool finishesWithoutBlocking(const QString& fifo, const Step& step)
     return inTime;
 }
 
+// The old day has been read and the new one written when the rename comes; at that moment the
+// user deletes the day from another thread, and the rename waits until that deletion is blocked
+// on the directory lock (or done).
+struct DeleteAtRename {
+    SalesRecords& records;
+    QString directory;
+    std::atomic<bool> deleted{false};
+    bool waited = false;
+    std::thread deleter;
+
+    DeleteAtRename(SalesRecords& r, QString dir) : records(r), directory(std::move(dir)) { current() = this; }
+    ~DeleteAtRename() { current() = nullptr; }
+
+    static DeleteAtRename*& current()
+    {
+        static DeleteAtRename* instance = nullptr;
+        return instance;
+    }
+    static int rename(const char* from, const char* to)
+    {
+        DeleteAtRename& d = *current();
+        if (!d.deleter.joinable()) {
+            d.deleter = std::thread([&d] {
+                d.records.DeleteDay();
+                d.deleted = true;
+            });
+            QElapsedTimer guard; // against a hang only; the outcome is checked by the test
+            guard.start();
+            while (!d.deleted && !(d.waited = someoneWaitsForDirectoryLock(d.directory)) && guard.elapsed() < 20000)
+                std::this_thread::yield();
+        }
+        return ::rename(from, to);
+    }
+    static const FileCalls& calls()
+    {
+        static const FileCalls table{.rename = rename};
+        return table;
+    }
+};
+
 } // namespace
 
 class TestSaleFaults : public QObject {
@@ -230,10 +195,13 @@ private slots:
     {
         QFETCH(int, err);
         QFETCH(bool, half);
-        DayFaults counting;
+        const Fault fault = half ? Fault::HalfThenDiskFull : err == ENOSPC ? Fault::DiskFull : Fault::Eio;
+        std::vector<faults::Call> calls; // the day file's and the store's, numbered together
         const SaleResult clean = sell([&](SalesFixture& f) {
-            SalesDayFile dayFile(f.dir.path().toStdString(), f.clock, counting.io());
-            return confirmThree(f, dayFile);
+            FaultScope scope;
+            const bool closes = confirmThree(f, f.dayFile);
+            calls = scope.calls();
+            return closes;
         });
         QVERIFY(clean.closes);
         QCOMPARE(clean.box, QStringLiteral("出库成功！"));
@@ -241,20 +209,19 @@ private slots:
         QCOMPARE(clean.stockK001, 97);
         QCOMPARE(clean.files, filesAfter);
 
-        int refused = 0, recorded = 0;
-        for (int n = 1; n <= int(counting.calls.size()); ++n) {
-            const DayCall call = counting.calls[size_t(n - 1)];
-            if (half && call != DayCall::Write)
+        int dayCalls = 0, refused = 0, recorded = 0;
+        for (int n = 1; n <= int(calls.size()); ++n) {
+            const CallKind call = calls[size_t(n - 1)].kind;
+            if (faults::isStoreCall(call))
+                continue; // everyStoreCallFails
+            ++dayCalls;
+            if (half && call != CallKind::StreamWrite)
                 continue;
-            DayFaults faults;
-            faults.target = n;
-            faults.err = err;
-            faults.half = half;
             const SaleResult r = sell([&](SalesFixture& f) {
-                SalesDayFile dayFile(f.dir.path().toStdString(), f.clock, faults.io());
-                return confirmThree(f, dayFile);
+                FaultScope scope(n, fault);
+                return confirmThree(f, f.dayFile);
             });
-            const QByteArray where = "call " + QByteArray::number(n) + " (" + dayCallName(call) + ")";
+            const QByteArray where = "call " + QByteArray::number(n) + " (" + faults::name(call) + ")";
             QCOMPARE(r.otherRecords, clean.otherRecords);
             QCOMPARE(r.files, filesAfter); // no temporary file left behind
             if (r.box == QStringLiteral("出库成功！")) {
@@ -271,8 +238,8 @@ private slots:
             QVERIFY2(r.stockK001 == 100, where.constData());
         }
         QVERIFY(refused > 0);
-        qInfo("day file: %d calls, %d faults refused the sale, %d after the line was in place",
-              int(counting.calls.size()), refused, recorded);
+        qInfo("day file: %d calls, %d faults refused the sale, %d after the line was in place", dayCalls, refused,
+              recorded);
     }
 
     // The store's file calls during the sale (lookup, stock read, stock write, list reload).
@@ -376,27 +343,16 @@ private slots:
         records.Open();
         QCOMPARE(records.selectedDay(), std::string("2016-05-01.jl"));
 
-        std::atomic<bool> deleted{false};
-        std::thread deleter;
-        bool waited = false;
-        DayFileIo io = DayFileIo::system();
-        const auto rename = io.rename;
-        io.rename = [&](const char* from, const char* to) {
-            // The old day has been read and the new one written; now the user deletes the day.
-            deleter = std::thread([&] {
-                records.DeleteDay();
-                deleted = true;
-            });
-            QElapsedTimer guard; // against a hang only; the outcome is checked below
-            guard.start();
-            while (!deleted && !(waited = someoneWaitsForDirectoryLock(f.dir.path())) && guard.elapsed() < 20000)
-                std::this_thread::yield();
-            return rename(from, to);
-        };
-        SalesDayFile appender(f.dir.path().toStdString(), f.clock, io);
-        QVERIFY(appender.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1"));
-        deleter.join();
-        QVERIFY(waited);
+        DeleteAtRename deletion(records, f.dir.path());
+        bool appended = false;
+        {
+            const filecalls::Override injected(DeleteAtRename::calls()); // until the deleter has joined
+            appended = f.dayFile.AppendSalesLine(gbk("零售客户"), "x", "1", "1", "1");
+            if (deletion.deleter.joinable())
+                deletion.deleter.join();
+        }
+        QVERIFY(appended);
+        QVERIFY(deletion.waited);
         QVERIFY(!QFile::exists(f.dayPath)); // deleted after the append, not brought back by it
         QVERIFY(records.dayFiles().empty());
     }

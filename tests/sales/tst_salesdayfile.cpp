@@ -1,5 +1,6 @@
 // Day files byte for byte, the append's refusals and fault behaviour, and concurrent appends.
 #include "FakeClock.h"
+#include "FileCalls.h"
 #include "Gbk.h"
 #include "SalesDayFile.h"
 
@@ -201,36 +202,40 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QString, fault);
         writeDay(before);
-        DayFileIo io = DayFileIo::system();
-        const DayFileIo real = DayFileIo::system();
+        static int writes;
+        writes = 0;
+        FileCalls calls;
         if (fault == QLatin1String("read"))
-            io.read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
+            calls.read = [](int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
         if (fault == QLatin1String("write"))
-            io.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
+            calls.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
         if (fault == QLatin1String("short write")) {
-            io.write = [real, calls = 0](int fd, const void* data, size_t size) mutable -> ssize_t {
-                if (++calls > 1) {
+            calls.write = [](int fd, const void* data, size_t size) -> ssize_t {
+                if (++writes > 1) {
                     errno = ENOSPC;
                     return -1;
                 }
-                return real.write(fd, data, size / 2);
+                return ::write(fd, data, size / 2);
             };
         }
         if (fault == QLatin1String("fsync"))
-            io.fsync = [](int) { errno = EIO; return -1; };
+            calls.fsync = [](int) { errno = EIO; return -1; };
         if (fault == QLatin1String("rename"))
-            io.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
+            calls.rename = [](const char*, const char*) { errno = EXDEV; return -1; };
         if (fault == QLatin1String("create")) {
-            io.open = [real](const char* path, int flags, mode_t mode) {
+            calls.open = [](const char* path, int flags, mode_t mode) {
                 if (flags & O_CREAT) {
                     errno = ENOSPC;
                     return -1;
                 }
-                return real.open(path, flags, mode);
+                return ::open(path, flags, mode);
             };
         }
-        SalesDayFile day(dir_.path().toStdString(), clock_, io);
-        QVERIFY(!append(day, g("零售客户"), "3", g("75 元")));
+        SalesDayFile day(dir_.path().toStdString(), clock_);
+        {
+            const filecalls::Override injected(calls);
+            QVERIFY(!append(day, g("零售客户"), "3", g("75 元")));
+        }
         QCOMPARE(dayBytes(), before);
         QCOMPARE(leftovers(), QStringList{QStringLiteral("2016-05-01.jl")}); // no temporary file left
     }

@@ -1,8 +1,8 @@
 // The outbound window's logic on a real seed table and real day files.
 #include "ErrorCodes.h"
+#include "FileCalls.h"
 #include "SalesFixture.h"
 #include "SalesOutbound.h"
-#include "FileCalls.h"
 
 #include <QDir>
 #include <QTest>
@@ -306,15 +306,17 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(earlier);
         }
-        DayFileIo io = DayFileIo::system();
+        FileCalls calls;
         if (fault == QLatin1String("enospc"))
-            io.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
-        SalesDayFile failing(f_->dir.path().toStdString(), f_->clock, io);
+            calls.write = [](int, const void*, size_t) -> ssize_t { errno = ENOSPC; return -1; };
 
         f_->list.selectRow(0);
-        SalesOutbound sale(f_->store, f_->list, failing, f_->dialogs);
+        SalesOutbound sale(f_->store, f_->list, f_->dayFile, f_->dialogs);
         sale.PrefillSale();
-        QVERIFY(!sale.ConfirmSale()); // the window stays open for another try
+        {
+            const filecalls::Override injected(calls);
+            QVERIFY(!sale.ConfirmSale()); // the window stays open for another try
+        }
         QCOMPARE(f_->lastBox(), QStringLiteral("销售记录保存失败，库存未扣减，请检查磁盘后重试！"));
         QCOMPARE(f_->stockOf("K001"), 100);
         QCOMPARE(f_->seen.reloads, 1);
@@ -338,26 +340,33 @@ private slots:
     // before the next sale.
     void failedStockWriteIsSettledBeforeTheNextSale()
     {
-        static const FileCalls failingWrites{
-            .pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+        // From the day's rename until the message box, the table refuses every write.
+        static bool writesFail;
+        writesFail = false;
+        static const FileCalls failWritesAfterRename{
+            .pwrite = [](int fd, const void* data, size_t n, off_t offset) -> ssize_t {
+                if (!writesFail)
+                    return ::pwrite(fd, data, n, offset);
                 errno = EIO;
                 return -1;
-            }};
-        DayFileIo io = DayFileIo::system();
-        const auto rename = io.rename;
-        io.rename = [&](const char* from, const char* to) {
-            filecalls::installed = &failingWrites;
-            return rename(from, to);
+            },
+            .rename =
+                [](const char* from, const char* to) {
+                    writesFail = true;
+                    return ::rename(from, to);
+                },
         };
-        SalesDayFile dayFile(f_->dir.path().toStdString(), f_->clock, io);
         HookedDialogs dialogs;
-        dialogs.onInform = [] { filecalls::installed = nullptr; };
+        dialogs.onInform = [] { writesFail = false; };
 
         f_->list.selectRow(0);
-        SalesOutbound sale(f_->store, f_->list, dayFile, dialogs);
+        SalesOutbound sale(f_->store, f_->list, f_->dayFile, dialogs);
         sale.PrefillSale();
         sale.setQuantityText("4");
-        QVERIFY(sale.ConfirmSale());
+        {
+            const filecalls::Override injected(failWritesAfterRename);
+            QVERIFY(sale.ConfirmSale());
+        }
         QCOMPARE(dialogs.boxes.size(), size_t(1));
         QCOMPARE(dialogs.boxes[0].text, StoreErrorText(StoreError::HardwareFault));
         const QByteArray line = salesLine(g("零售客户"), g("测试商品 - K001"), g("25 元"), "4", g("100 元"));

@@ -153,6 +153,7 @@ int TestStoreFaults::expectedCode(const Op& op, const Call& call, Fault fault) c
     case CallKind::Stat:
         return -21;
     case CallKind::Read:
+    default: // the stream calls of a day file never come from the store
         break;
     }
     if (op.damage == Damage::Repair)

@@ -4,7 +4,7 @@
 // back on the system calls.
 #pragma once
 
-#include "WholeFileCalls.h"
+#include "FileCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,13 +24,8 @@ public:
     {
         instance() = this;
         m_faults = std::move(faults);
-        wholefileio::install(&table());
     }
-    ~WholeFileFaults()
-    {
-        wholefileio::install(nullptr);
-        instance() = nullptr;
-    }
+    ~WholeFileFaults() { instance() = nullptr; }
     WholeFileFaults(const WholeFileFaults&) = delete;
     WholeFileFaults& operator=(const WholeFileFaults&) = delete;
 
@@ -63,10 +58,17 @@ private:
         errno = err;
         return -1;
     }
-    static const WholeFileCalls& table()
+    static const FileCalls& table()
     {
-        static const WholeFileCalls calls{
-            [](int fd, const void* buffer, size_t n) -> ssize_t {
+        static const FileCalls calls{
+            .close =
+                [](int fd) {
+                    // A failed close still releases the descriptor, as the kernel's does.
+                    const int err = take(FileCall::Close);
+                    const int r = ::close(fd);
+                    return fail(err, [&] { return r; });
+                },
+            .write = [](int fd, const void* buffer, size_t n) -> ssize_t {
                 const int err = take(FileCall::Write);
                 if (err == kHalfWrite)
                     return ::write(fd, buffer, n / 2);
@@ -76,23 +78,17 @@ private:
                 }
                 return ::write(fd, buffer, n);
             },
-            [](int fd) { return fail(take(FileCall::Fsync), [&] { return ::fsync(fd); }); },
-            [](int fd) {
-                // A failed close still releases the descriptor, as the kernel's does.
-                const int err = take(FileCall::Close);
-                const int r = ::close(fd);
-                return fail(err, [&] { return r; });
-            },
-            [](const char* from, const char* to) {
+            .fsync = [](int fd) { return fail(take(FileCall::Fsync), [&] { return ::fsync(fd); }); },
+            .rename = [](const char* from, const char* to) {
                 return fail(take(FileCall::Rename), [&] { return ::rename(from, to); });
             },
-            [](const char* from, const char* to) {
+            .renameNoReplace = [](const char* from, const char* to) {
                 if (instance()->beforePlacingNew)
                     std::exchange(instance()->beforePlacingNew, {})();
                 return fail(take(FileCall::RenameNoReplace),
                             [&] { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); });
             },
-            [](const char* from, const char* to) {
+            .link = [](const char* from, const char* to) {
                 return fail(take(FileCall::Link), [&] { return ::link(from, to); });
             },
         };
@@ -100,4 +96,5 @@ private:
     }
 
     std::map<FileCall, int> m_faults;
+    filecalls::Override m_override{table()};
 };
