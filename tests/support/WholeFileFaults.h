@@ -23,13 +23,13 @@ public:
     explicit WholeFileFaults(std::map<FileCall, int> faults)
     {
         instance() = this;
-        m_faults = std::move(faults);
+        faults_ = std::move(faults);
     }
     ~WholeFileFaults() { instance() = nullptr; }
     WholeFileFaults(const WholeFileFaults&) = delete;
     WholeFileFaults& operator=(const WholeFileFaults&) = delete;
 
-    bool fired() const { return m_faults.empty(); }
+    bool fired() const { return faults_.empty(); }
 
     // Run just before the file is put in place under a free name: another copy's moment to act.
     std::function<void()> beforePlacingNew;
@@ -43,7 +43,7 @@ private:
     // The errno to fail with, 0 to make the real call.
     static int take(FileCall call)
     {
-        auto& faults = instance()->m_faults;
+        auto& faults = instance()->faults_;
         const auto it = faults.find(call);
         if (it == faults.end())
             return 0;
@@ -95,6 +95,6 @@ private:
         return calls;
     }
 
-    std::map<FileCall, int> m_faults;
-    filecalls::Override m_override{table()};
+    std::map<FileCall, int> faults_;
+    filecalls::Override override_{table()};
 };
