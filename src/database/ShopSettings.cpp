@@ -104,7 +104,7 @@ std::string percentDecoded(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() + 0 && std::isxdigit(static_cast<unsigned char>(s[i + 1]))
+        if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1]))
             && std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
             out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -291,9 +291,11 @@ StoreResult<> Write(const std::string& runDirectory, const ShopSettings& setting
     if (std::string why = TillProblem(s.till); !why.empty())
         return StoreResult<>::failure(StoreStatus::Failed, why);
     for (const auto& [key, value] : s.others) {
+        if (lowerEquals(trimmed(key), "password"))
+            return StoreResult<>::failure(StoreStatus::Failed, PasswordRefusedText());
         const std::string k = trimmed(key);
         if (k.empty() || k != key || key.find('=') != std::string::npos || key[0] == ';' || key[0] == '#'
-            || key[0] == '[' || lowerEquals(key, "password") || key == kConnectionKey || key == kTillKey || !fitsOnALine(key)
+            || key[0] == '[' || key == kConnectionKey || key == kTillKey || !fitsOnALine(key)
             || !fitsOnALine(value) || !validUtf8(key) || !validUtf8(value))
             return StoreResult<>::failure(StoreStatus::Failed, gbk("设置项无法保存。"));
     }

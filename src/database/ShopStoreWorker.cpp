@@ -7,6 +7,7 @@
 ShopStoreWorker::ShopStoreWorker(std::unique_ptr<ShopStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store)), stopping_(std::make_shared<std::atomic<bool>>(false))
 {
+    Q_ASSERT(store_);
     thread_ = new QThread;
     thread_->setObjectName(QStringLiteral("shopStoreWorker"));
     context_ = new QObject;

@@ -128,6 +128,8 @@ private slots:
         QTest::newRow("service name") << std::string("shop") << std::string("Till 1");
         QTest::newRow("URI with a user") << std::string("postgresql://kasse@shop:5433/orvanto?sslmode=require&connect_timeout=5")
                                          << std::string("二号收银台");
+        QTest::newRow("URI with a user and an IPv6 host") << std::string("postgresql://kasse@[::1]:5433/orvanto")
+                                                          << std::string("甲");
         QTest::newRow("quoted value naming a password")
             << std::string("dbname='my password=db' options='-c search_path=shop'") << std::string("甲");
         QTest::newRow("several hosts") << std::string("host=a,b port=5432,5433 target_session_attrs=read-write")
@@ -235,6 +237,16 @@ private slots:
             QCOMPARE(QFile::exists(iniIn(dir)), earlier);
             QCOMPARE(fileBytes(iniIn(dir)), before);
         }
+    }
+
+    void passwordAmongOtherKeysIsRefused()
+    {
+        QTemporaryDir dir;
+        const std::string run = dir.path().toStdString();
+        const auto written = ShopSettingsFile::Write(run, ShopSettings{"shop", "甲", {{"Password", "secret"}}});
+        QCOMPARE(written.status, StoreStatus::Failed);
+        QCOMPARE(written.error, ShopSettingsFile::PasswordRefusedText());
+        QVERIFY(!QFile::exists(iniIn(dir)));
     }
 
     void passwordRefusalNamesWherePasswordsGo()
