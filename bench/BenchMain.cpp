@@ -19,6 +19,7 @@
 #include "RecordStore.h"
 #include "ReportGrid.h"
 #include "SaleIntent.h"
+#include "SalesChartData.h"
 #include "SalesDayFile.h"
 #include "SalesOutbound.h"
 #include "XlsWorkbook.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -365,7 +367,7 @@ std::optional<Options> parse(int argc, char* argv[])
         } else {
             std::fprintf(stderr,
                          "usage: orvanto-bench [--smoke] [--products N] [--runs N] [--startup-runs N]\n"
-                         "                     [--only reload|search|lookup|sale|export|online|startup] [--write-table DIR]\n");
+                         "                     [--only reload|search|lookup|sale|chart|export|online|startup] [--write-table DIR]\n");
             return std::nullopt;
         }
     }
@@ -437,6 +439,28 @@ Line silentFetchStall(Dialogs& dialogs, const std::string& runDirectory)
         ::close(listener);
     return {"fetch_stall", "worst event-loop stall, silent site", worst, 0, "", "ms",
             "idle loop " + format(idle) + " ms; closing during the fetch " + format(closeMs) + " ms"};
+}
+
+// The chart's figures over a year of days of `linesPerDay` sales each, read afresh every run.
+Line salesChartOverAYear(int runs, int linesPerDay)
+{
+    QTemporaryDir dir;
+    const std::string runDirectory = dir.path().toStdString();
+    const QDate first(2016, 1, 1);
+    for (int d = 0; d < 365; ++d) {
+        const std::string name = first.addDays(d).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + ".jl";
+        check(writeDayFile(runDirectory + "/" + name, linesPerDay), "day file written");
+    }
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        times.push_back(timeMs([&] {
+            const SalesChartData data(runDirectory);
+            check(data.days().size() == 30 && data.days().back().pieces == 2 * linesPerDay,
+                  "the chart holds the last 30 days with every piece");
+        }));
+    }
+    return {"chart", "sales chart, 365 days of " + std::to_string(linesPerDay) + " lines", median(times), 0, "",
+            "ms", "lists the year, reads the last 30 days"};
 }
 
 } // namespace
@@ -640,6 +664,10 @@ int main(int argc, char* argv[])
         lines.push_back({"sale_on_screen", "sale, then the list's next frame", median(onScreen), 0, "", "ms",
                          "relayout of the rows and one paint"});
     }
+
+    // ---- sales chart -----------------------------------------------------------------------
+    if (wanted("chart"))
+        lines.push_back(salesChartOverAYear(o.runs, o.smoke ? 50 : 1000));
 
     // ---- export and report -----------------------------------------------------------------
     if (wanted("export")) {

@@ -7,6 +7,7 @@
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
+#include "SalesChartWindow.h"
 #include "SalesRecordsWindow.h"
 #include "Theme.h"
 
@@ -52,6 +53,8 @@ void AppWiring::connectWindows()
     });
     QObject::connect(window, &MainWindow::salesRecordsRequested, window,
                      [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
+    QObject::connect(window, &MainWindow::salesChartRequested, window,
+                     [this] { SalesChartWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
     QObject::connect(window, &MainWindow::exportRequested, window, [this] {
         ExportWindow exportWindow(window_.productList(), dialogs_, &window_);
         exportWindow.exec();

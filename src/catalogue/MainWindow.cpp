@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -128,6 +130,21 @@ void MainWindow::createControls()
     deleteProductButton_ = makeButton(area, "DeleteProductButton", "删除商品", {477, 58, 85, 32});
     exportButton_ = makeButton(area, "ExportButton", "导出数据", {571, 58, 85, 32});
     aboutButton_ = makeButton(area, "AboutButton", "关于", {668, 58, 70, 32});
+
+    // The extra windows live behind one menu button in the gap before the search box, so no
+    // other control moves.
+    moreButton_ = new QToolButton(area);
+    moreButton_->setObjectName(QStringLiteral("MoreButton"));
+    moreButton_->setText(QStringLiteral("更多"));
+    moreButton_->setAccessibleName(QStringLiteral("更多"));
+    moreButton_->setGeometry(744, 58, 50, 32);
+    moreButton_->setPopupMode(QToolButton::InstantPopup);
+    auto* moreMenu = new QMenu(moreButton_);
+    moreMenu->setObjectName(QStringLiteral("MoreMenu"));
+    QAction* salesChartAction = moreMenu->addAction(QStringLiteral("销售图表"));
+    salesChartAction->setObjectName(QStringLiteral("SalesChartAction"));
+    connect(salesChartAction, &QAction::triggered, this, &MainWindow::salesChartRequested);
+    moreButton_->setMenu(moreMenu);
 
     searchBox_ = new QLineEdit(area);
     searchBox_->setObjectName(QStringLiteral("SearchBox"));

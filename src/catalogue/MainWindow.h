@@ -18,6 +18,7 @@ class ProductListView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QStatusBar;
 class QTimer;
 class RecordStore;
@@ -46,6 +47,7 @@ signals:
     void exportRequested();         // a row is selected
     void printRequested();
     void aboutRequested();
+    void salesChartRequested();     // 更多 > 销售图表
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created
@@ -90,6 +92,7 @@ private:
     QPushButton* deleteProductButton_ = nullptr;
     QPushButton* exportButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
+    QToolButton* moreButton_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProductListView* listView_ = nullptr;

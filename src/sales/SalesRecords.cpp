@@ -9,6 +9,12 @@
 
 #include <algorithm>
 
+void AddToDayTotals(int32_t& pieces, float& amount, const std::string& quantityText, const std::string& amountText)
+{
+    pieces = RealToInteger(double(pieces) + TextToInteger(quantityText));
+    amount = static_cast<float>(double(amount) + TextToNumber(amountText));
+}
+
 SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs)
     : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), totalText_(gbk("无当天销售记录"))
 {
@@ -45,8 +51,7 @@ void SalesRecords::ShowDay(const std::string& name)
     dayItemCount_ = 0;
     dayAmountTotal_ = 0;
     for (const Row& row : rows_) {
-        dayItemCount_ = RealToInteger(double(dayItemCount_) + TextToInteger(row[3]));
-        dayAmountTotal_ = static_cast<float>(double(dayAmountTotal_) + TextToNumber(row[4]));
+        AddToDayTotals(dayItemCount_, dayAmountTotal_, row[3], row[4]);
     }
     totalText_ = rows_.empty()
         ? gbk("无当天销售记录")

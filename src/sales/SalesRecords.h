@@ -10,6 +10,10 @@
 
 class Dialogs;
 
+// Adds one sales line to a day's totals the way the records window counts them: the quantity
+// as a whole number, the amount in double precision stored back as a float.
+void AddToDayTotals(int32_t& pieces, float& amount, const std::string& quantityText, const std::string& amountText);
+
 class SalesRecords {
 public:
     using Row = std::array<std::string, 5>; // customer, product, unit price, quantity, amount

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The client area; the controls below have fixed places inside it.
@@ -83,11 +85,22 @@ SalesRecordsWindow::SalesRecordsWindow(SalesRecords& records, QWidget* parent)
     dayFileBox_->setFocus();
 }
 
-void SalesRecordsWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent)
+void SalesRecordsWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent,
+                                   const std::string& day)
 {
     SalesRecords records(runDirectory, dialogs);
     SalesRecordsWindow window(records, parent);
+    if (!day.empty())
+        window.showDay(day);
     window.exec();
+}
+
+void SalesRecordsWindow::showDay(const std::string& day)
+{
+    const std::vector<std::string>& days = records_.dayFiles();
+    if (std::find(days.begin(), days.end(), day) != days.end())
+        records_.ShowDay(day);
+    refresh();
 }
 
 void SalesRecordsWindow::dayChosen()

@@ -19,7 +19,12 @@ public:
     SalesRecordsWindow(SalesRecords& records, QWidget* parent = nullptr);
 
     // Shows the day files of runDirectory (UTF-8); returns when the window has closed.
-    static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent);
+    // With a listed `day` (e.g. 2016-05-01.jl) the window opens on that day instead of the oldest.
+    static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent,
+                          const std::string& day = std::string());
+
+    // Shows the named day as if chosen in the list; a day that is not listed shows the first one.
+    void showDay(const std::string& day);
 
 private:
     void dayChosen();

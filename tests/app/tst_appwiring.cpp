@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QMenu>
 
 namespace {
 
@@ -104,6 +106,34 @@ private slots:
             QCOMPARE(watch.captions.first(), caption);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(program.wiring.mainWindow().productList().rowCount(), rows); // nothing saved or deleted
+    }
+
+    // The 更多 menu's entries open their windows the same way the toolbar buttons do.
+    void eachMenuActionOpensItsWindow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("sales chart") << "SalesChartAction" << "SalesChartWindow" << "销售图表";
+    }
+    void eachMenuActionOpensItsWindow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        Program program;
+        QVERIFY(program.start());
+        auto* more = program.wiring.mainWindow().findChild<QToolButton*>(QStringLiteral("MoreButton"));
+        QVERIFY(more && more->isEnabled() && more->menu());
+        auto* entry = more->menu()->findChild<QAction*>(action);
+        QVERIFY(entry && more->menu()->actions().contains(entry));
+
+        ModalWatch watch;
+        entry->trigger();
+
+        QCOMPARE(watch.opened, QStringList{window});
+        QCOMPARE(watch.captions.first(), caption);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
