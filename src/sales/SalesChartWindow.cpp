@@ -39,7 +39,6 @@ SalesChartView::SalesChartView(std::vector<SalesChartData::Day> days, QWidget* p
         maxPieces_ = std::max(maxPieces_, day.pieces);
         maxAmount_ = std::max(maxAmount_, day.amount);
     }
-    setMouseTracking(false);
     setCursor(days_.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 

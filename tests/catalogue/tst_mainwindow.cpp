@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -51,6 +53,7 @@ struct Window {
         count(&MainWindow::exportRequested, "export");
         count(&MainWindow::printRequested, "print");
         count(&MainWindow::aboutRequested, "about");
+        count(&MainWindow::salesChartRequested, "chart");
         count(&MainWindow::noticePressed, "notice");
         count(&MainWindow::statusBarPressed, "status");
         count(&MainWindow::bannerReleased, "banner");
@@ -246,6 +249,31 @@ private slots:
         QCOMPARE(w.handedOver["banner"], 0);
         QTest::mouseClick(w.control("BannerPicture"), Qt::LeftButton);
         QCOMPARE(w.handedOver["banner"], 1);
+    }
+
+    // The 更多 button sits in the gap between 关于 and the search box, whatever the window's
+    // width, and its menu's 销售图表 hands over like a toolbar button.
+    void moreMenuHandsOver()
+    {
+        Window w;
+        QVERIFY(w.start());
+        auto* more = w.control<QToolButton>("MoreButton");
+        QVERIFY(more && more->menu());
+        QCOMPARE(more->accessibleName(), QStringLiteral("更多"));
+        for (int width : {800, 1024, 1300}) {
+            w.window->resize(width, 740);
+            QTRY_COMPARE(w.window->width(), width);
+            QVERIFY(more->isVisible());
+            QVERIFY(more->geometry().left() > w.control("AboutButton")->geometry().right());
+            QVERIFY(more->geometry().right() < w.control("SearchBox")->geometry().left());
+            QCOMPARE(w.control("AboutButton")->geometry(), QRect(668, 58, 70, 32));
+            QCOMPARE(w.control("SearchBox")->geometry(), QRect(796, 60, 144, 28));
+        }
+        auto* chart = more->menu()->findChild<QAction*>(QStringLiteral("SalesChartAction"));
+        QVERIFY(chart && more->menu()->actions().contains(chart));
+        QCOMPARE(chart->text(), QStringLiteral("销售图表"));
+        chart->trigger();
+        QCOMPARE(w.handedOver["chart"], 1);
     }
 
     void emptyListOpensNoSale()
