@@ -143,7 +143,7 @@ shot() {
 
 # Places in the main window's client area: the toolbar buttons' centres.
 SALES_OUTBOUND="49 74" SALES_RECORDS="143 74" PRINT_REPORT="331 74" MODIFY_PRODUCT="425 74"
-EXPORT="613 74" ABOUT="703 74"
+EXPORT="613 74" ABOUT="703 74" MORE="769 74"
 
 if [ -n "$first_scale" ]; then
   export QT_SCALE_FACTOR=$first_scale
@@ -181,6 +181,16 @@ click "$records" 60 16  # first name in DayFileBox
 shot "$records" sales-records
 key "$records" Escape
 wait_gone "$records"
+
+# The chart from the 更多 menu: its first entry.
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Return
+chart=$(wait_window '销售图表')
+sleep 0.5
+shot "$chart" sales-chart
+key "$chart" Escape
+wait_gone "$chart"
 
 click "$main" $EXPORT
 export_window=$(wait_window '导出EXCEL表格数据')

@@ -54,7 +54,7 @@ QRect SalesChartView::plotRect() const
     const int pad = metrics.height() / 2;
     const int left = metrics.horizontalAdvance(QString::number(maxPieces_)) + 2 * pad;
     const int right = metrics.horizontalAdvance(amountText(maxAmount_)) + 2 * pad;
-    const int top = metrics.height() * 2 + pad;
+    const int top = metrics.height() * 4 + pad; // the legend, then two figures over the tallest bars
     // Day labels stand upright under narrow columns, so the bottom keeps room for a whole one.
     const int bottom = metrics.horizontalAdvance(QStringLiteral("00-00")) + 2 * pad;
     return rect().adjusted(left, top, -right, -bottom);
@@ -129,8 +129,10 @@ void SalesChartView::paintEvent(QPaintEvent*)
     const bool upright = barRect(0).width() < metrics.horizontalAdvance(QStringLiteral("00-00")) + pad;
     for (int i = 0; i < barCount(); ++i) {
         const QRect column = barRect(i);
-        const int gap = std::max(1, column.width() / 6);
-        const int barWidth = std::max(1, (column.width() - 2 * gap) / 2);
+        // Bars stay slim when there are few days; the pair is centred in its column.
+        const int barWidth = std::clamp((column.width() - 2 * std::max(1, column.width() / 6)) / 2, 1,
+                                        metrics.horizontalAdvance(QLatin1Char('0')) * 4);
+        const int gap = (column.width() - 2 * barWidth) / 2;
         const SalesChartData::Day& day = days_[i];
         const auto height = [&](double value, double max) {
             return max > 0 ? int(std::clamp(value / max, 0.0, 1.0) * plot.height()) : 0;
@@ -141,6 +143,20 @@ void SalesChartView::paintEvent(QPaintEvent*)
                          kPiecesColour);
         painter.fillRect(column.left() + gap + barWidth, plot.bottom() - amountHeight + 1, barWidth, amountHeight,
                          kAmountColour);
+
+        // The figures above the bars where the column has room for them.
+        const QString piecesText = QString::number(day.pieces);
+        const QString amountFigure = amountText(day.amount);
+        if (std::max(metrics.horizontalAdvance(piecesText), metrics.horizontalAdvance(amountFigure)) <= column.width()) {
+            painter.setPen(kPiecesColour);
+            painter.drawText(QRect(column.left(), plot.bottom() - piecesHeight - 2 * metrics.height(), column.width(),
+                                   metrics.height()),
+                             Qt::AlignHCenter | Qt::AlignBottom, piecesText);
+            painter.setPen(kAmountColour);
+            painter.drawText(QRect(column.left(), plot.bottom() - amountHeight - metrics.height(), column.width(),
+                                   metrics.height()),
+                             Qt::AlignHCenter | Qt::AlignBottom, amountFigure);
+        }
 
         painter.setPen(palette().text().color());
         const QString label = shortDay(day.name);
