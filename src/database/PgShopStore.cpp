@@ -66,18 +66,6 @@ int32_t keyHash(const std::string& key)
     return static_cast<int32_t>(h);
 }
 
-ProductRow rowAt(const PgResult& r, int i)
-{
-    ProductRow row;
-    row.bookmark = static_cast<int32_t>(r.int8(i, 0));
-    row.name = r.bytes(i, 1);
-    row.itemNumber = r.bytes(i, 2);
-    row.price = r.float4(i, 3);
-    row.unit = r.bytes(i, 4);
-    row.stock = r.int4(i, 5);
-    row.remarks = r.bytes(i, 6);
-    return row;
-}
 
 template <typename T>
 StoreResult<T> failed(const char* words, const std::string& reason)
@@ -95,6 +83,19 @@ const char* const kFailedWords = "数据库操作失败：";
 const char* const kConnectWords = "无法连接数据库服务器：";
 
 } // namespace
+
+ProductRow ProductRowAt(const PgResult& r, int i)
+{
+    ProductRow row;
+    row.bookmark = static_cast<int32_t>(r.int8(i, 0));
+    row.name = r.bytes(i, 1);
+    row.itemNumber = r.bytes(i, 2);
+    row.price = r.float4(i, 3);
+    row.unit = r.bytes(i, 4);
+    row.stock = r.int4(i, 5);
+    row.remarks = r.bytes(i, 6);
+    return row;
+}
 
 namespace PgTexts {
 
@@ -252,7 +253,7 @@ StoreResult<std::vector<ProductRow>> PgShopStore::allRows()
     std::vector<ProductRow> rows;
     rows.reserve(static_cast<size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i)
-        rows.push_back(rowAt(r, i));
+        rows.push_back(ProductRowAt(r, i));
     return Result::success(std::move(rows));
 }
 
@@ -272,7 +273,7 @@ StoreResult<std::vector<ProductRow>> PgShopStore::search(const std::string& key)
         return failed<std::vector<ProductRow>>(kFailedWords, error);
     std::vector<ProductRow> rows;
     for (int i = 0; i < r.rows(); ++i) {
-        ProductRow row = rowAt(r, i);
+        ProductRow row = ProductRowAt(r, i);
         if (KeyOccursIn(row, key))
             rows.push_back(std::move(row));
     }
@@ -320,7 +321,7 @@ StoreResult<> PgShopStore::modify(int32_t bookmark, const ProductChange& change)
             return failed<bool>(kFailedWords, tx.error);
         if (r.rows() == 0)
             return notFound<bool>(ModifyProductGoneText());
-        const ProductRow current = rowAt(r, 0);
+        const ProductRow current = ProductRowAt(r, 0);
         if (change.name || change.itemNumber) {
             const std::string key = InputDuplicateKey(change.name.value_or(current.name),
                                                       change.itemNumber.value_or(current.itemNumber));

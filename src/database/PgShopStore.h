@@ -62,3 +62,7 @@ std::vector<PgParam> StoredParams(const ProductRow& row);
 extern const char* const kTextColumns;
 std::vector<PgParam> TextParams(const ProductRow& row);
 } // namespace PgTexts
+
+// Row i of a result whose first seven columns are id, name, item_number, price, unit, stock and
+// remarks, in that order.
+ProductRow ProductRowAt(const PgResult& r, int i);

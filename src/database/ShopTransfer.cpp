@@ -7,6 +7,7 @@
 #include "DayText.h"
 #include "FolderCodec.h"
 #include "Gbk.h"
+#include "PgShopStore.h"
 #include "RecordStore.h"
 #include "TableFile.h"
 
@@ -247,15 +248,7 @@ StoreResult<TransferReport> ExportFolder(PgShopStore& store, const std::string& 
     for (int i = 0; i < rows; ++i) {
         std::string slot = products.isNull(i, 7) ? std::string() : products.bytes(i, 7);
         slot.resize(FolderCodec::kRecordLength, '\0');
-        ProductRow row;
-        row.bookmark = static_cast<int32_t>(products.int8(i, 0));
-        row.name = products.bytes(i, 1);
-        row.itemNumber = products.bytes(i, 2);
-        row.price = products.float4(i, 3);
-        row.unit = products.bytes(i, 4);
-        row.stock = products.int4(i, 5);
-        row.remarks = products.bytes(i, 6);
-        FolderCodec::EncodeSlot(slot.data(), row);
+        FolderCodec::EncodeSlot(slot.data(), ProductRowAt(products, i));
         table += slot;
     }
 
