@@ -77,11 +77,8 @@ struct Fixture {
 
     explicit Fixture(std::string key) : publicKey(std::move(key)) {}
 
-    UpdateCheck check()
-    {
-        return UpdateCheck(http, http, shell, dialogs,
-                           {site, runDirectory.path().toStdString(), publicKey});
-    }
+    UpdateCheck::Settings settings() const { return {site, runDirectory.path().toStdString(), publicKey}; }
+    UpdateCheck check() { return UpdateCheck(http, http, shell, dialogs, settings()); }
     QString installerPath() const { return runDirectory.filePath(QStringLiteral("erp(1).exe")); }
 };
 
@@ -428,8 +425,7 @@ private slots:
         f.server.serve(kProbe, LocalHttpServer::Reply{{}, 200, {}, true});
         CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
         auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
-                                                   UpdateCheck::Settings{f.site, f.runDirectory.path().toStdString(),
-                                                                         f.publicKey});
+                                                   f.settings());
         auto window = std::make_unique<UpdateWindow>(*check);
         auto* button = window->findChild<QPushButton*>("UpdateActionButton");
         auto* text = window->findChild<QPlainTextEdit*>("UpdateTextBox");
@@ -464,8 +460,7 @@ private slots:
         f.server.serve(kInstaller, LocalHttpServer::Reply{{}, 200, {}, true});
         CurlHttpClient patient{{60s, 60s, 0, 0s, 1 << 20}};
         auto check = std::make_unique<UpdateCheck>(patient, patient, f.shell, f.dialogs,
-                                                   UpdateCheck::Settings{f.site, f.runDirectory.path().toStdString(),
-                                                                         f.publicKey});
+                                                   f.settings());
         check->downloadUpdate();
         QTRY_COMPARE(f.server.openConnections(), 1);
         QCOMPARE(check->actionCaption(), gbk("下载中..."));
@@ -487,7 +482,7 @@ private slots:
         f.shell.opens = false;
         std::vector<std::string> told;
         TellingShell shell(f.shell, [&](const std::string& text) { told.push_back(text); });
-        UpdateCheck check(f.http, f.http, shell, f.dialogs, {f.site, f.runDirectory.path().toStdString(), f.publicKey});
+        UpdateCheck check(f.http, f.http, shell, f.dialogs, f.settings());
 
         check.downloadUpdate();
         QVERIFY(settled(check));
