@@ -14,6 +14,21 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+std::string ShopSettings::option(const std::string& key) const
+{
+    for (const auto& [k, v] : others)
+        if (k == key)
+            return v;
+    return {};
+}
+
+void ShopSettings::setOption(const std::string& key, const std::string& value)
+{
+    std::erase_if(others, [&](const auto& line) { return line.first == key; });
+    if (!value.empty())
+        others.emplace_back(key, value);
+}
+
 namespace ShopSettingsFile {
 namespace {
 

@@ -28,6 +28,10 @@ struct ShopSettings {
     std::vector<std::pair<std::string, std::string>> others;
 
     bool usesDatabase() const { return !connection.empty(); }
+    // A further setting by its key (UTF-8), empty when not set; setting it empty removes it, so
+    // a feature switched back off leaves no trace in the file.
+    std::string option(const std::string& key) const;
+    void setOption(const std::string& key, const std::string& value);
     bool empty() const { return connection.empty() && till.empty() && others.empty(); }
 };
 

@@ -173,6 +173,26 @@ private slots:
         QCOMPARE(again.settings.others.at(0).second, std::string("wide"));
     }
 
+    void optionsSetAndClear()
+    {
+        QTemporaryDir dir;
+        const std::string run = dir.path().toStdString();
+        ShopSettings s;
+        s.setOption("scan", "1");
+        s.setOption("scan", "on"); // replaced, not repeated
+        s.setOption("lowstock", "5");
+        QVERIFY(ShopSettingsFile::Write(run, s).ok());
+        ShopSettings again = ShopSettingsFile::Read(run).settings;
+        QCOMPARE(again.option("scan"), std::string("on"));
+        QCOMPARE(again.option("lowstock"), std::string("5"));
+        QCOMPARE(again.option("missing"), std::string());
+        QCOMPARE(again.others.size(), size_t(2));
+        again.setOption("scan", "");
+        QVERIFY(ShopSettingsFile::Write(run, again).ok());
+        QCOMPARE(ShopSettingsFile::Read(run).settings.others.size(), size_t(1));
+        QVERIFY(fileBytes(iniIn(dir)).find("scan") == std::string::npos);
+    }
+
     void emptySettingsCreateAndRemoveNothing()
     {
         QTemporaryDir dir;
