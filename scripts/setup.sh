@@ -23,6 +23,7 @@ packages=(
   libsodium-dev
   libgsf-1-dev
   fonts-wqy-microhei
+  libpq-dev             # libpq's header; the program opens libpq5 itself on first use
 )
 run_packages=(
   xdg-utils             # xdg-open: links and the downloaded installer open in the user's programs
@@ -35,7 +36,6 @@ test_packages=(
   libsqlite3-dev
   desktop-file-utils    # desktop-file-validate checks the menu entry
   postgresql-15 postgresql-contrib   # a private server for the shared-database tests
-  libpq-dev             # libpq's header; the program opens libpq5 itself on first use
 )
 case "$mode" in
   run)  packages+=("${run_packages[@]}") ;;
