@@ -7,6 +7,7 @@
 #include "DayText.h"
 #include "ErrorCodes.h"
 #include "Gbk.h"
+#include "ShopRules.h"
 #include "ProductDeletion.h"
 #include "ProductEditor.h"
 #include "ProductField.h"
@@ -74,6 +75,19 @@ StoreResult<std::vector<ProductRow>> FolderShopStore::rowsWhere(const std::strin
 StoreResult<std::vector<ProductRow>> FolderShopStore::allRows()
 {
     return rowsWhere(nullptr);
+}
+
+StoreResult<ProductRow> FolderShopStore::row(int32_t bookmark)
+{
+    if (!store_.GoToBookmark(bookmark)) {
+        const int code = store_.LastErrorCode();
+        return StoreResult<ProductRow>::failure(code != 0 ? StoreStatus::Failed : StoreStatus::NotFound,
+                                                ModifyTargetGoneText(code));
+    }
+    ProductRow found = rowOf(RecordRef(store_, nullptr));
+    if (const int code = store_.LastErrorCode())
+        return storeFailure<ProductRow>(code);
+    return StoreResult<ProductRow>::success(std::move(found));
 }
 
 StoreResult<std::vector<ProductRow>> FolderShopStore::search(const std::string& key)

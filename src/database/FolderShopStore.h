@@ -19,6 +19,7 @@ public:
     FolderShopStore(RecordStore& store, std::string runDirectory);
 
     StoreResult<std::vector<ProductRow>> allRows() override;
+    StoreResult<ProductRow> row(int32_t bookmark) override;
     StoreResult<std::vector<ProductRow>> search(const std::string& key) override;
     StoreResult<int32_t> add(const NewProduct& product) override;
     StoreResult<> modify(int32_t bookmark, const ProductChange& change) override;

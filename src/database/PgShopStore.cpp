@@ -9,6 +9,7 @@
 #include "DayText.h"
 #include "FolderCodec.h"
 #include "Gbk.h"
+#include "ShopRules.h"
 
 #include <QString>
 
@@ -255,6 +256,21 @@ StoreResult<std::vector<ProductRow>> PgShopStore::allRows()
     for (int i = 0; i < r.rows(); ++i)
         rows.push_back(ProductRowAt(r, i));
     return Result::success(std::move(rows));
+}
+
+StoreResult<ProductRow> PgShopStore::row(int32_t bookmark)
+{
+    using Result = StoreResult<ProductRow>;
+    if (StoreResult<> o = ensureOpen(); !o.ok())
+        return Result::failureOf(o);
+    PgResult r;
+    std::string error;
+    if (!session_.read(std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1",
+                       {PgParam::int8(bookmark)}, r, error))
+        return failed<ProductRow>(kFailedWords, error);
+    if (r.rows() == 0)
+        return Result::failure(StoreStatus::NotFound, ModifyProductGoneText());
+    return Result::success(ProductRowAt(r, 0));
 }
 
 StoreResult<std::vector<ProductRow>> PgShopStore::search(const std::string& key)

@@ -24,6 +24,7 @@ public:
     bool searchIndexed() const { return searchIndexed_; }
 
     StoreResult<std::vector<ProductRow>> allRows() override;
+    StoreResult<ProductRow> row(int32_t bookmark) override;
     StoreResult<std::vector<ProductRow>> search(const std::string& key) override;
     StoreResult<int32_t> add(const NewProduct& product) override;
     StoreResult<> modify(int32_t bookmark, const ProductChange& change) override;

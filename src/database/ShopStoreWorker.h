@@ -46,6 +46,10 @@ public:
 
     // The whole operations, each as ShopStore's.
     template <typename Done> void allRows(QObject* r, Done d) { run([](ShopStore& s) { return s.allRows(); }, r, std::move(d)); }
+    template <typename Done> void row(int32_t bookmark, QObject* r, Done d)
+    {
+        run([bookmark](ShopStore& s) { return s.row(bookmark); }, r, std::move(d));
+    }
     template <typename Done> void search(std::string key, QObject* r, Done d)
     {
         run([key = std::move(key)](ShopStore& s) { return s.search(key); }, r, std::move(d));

@@ -4,6 +4,7 @@
 #include "PgChangeListener.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
+#include "ShopRules.h"
 #include "ShopSamples.h"
 #include "ShopTransfer.h"
 

@@ -187,6 +187,9 @@ private slots:
         QCOMPARE(row.unit, std::string("u"));
         QCOMPARE(row.stock, storedStock);
         QCOMPARE(row.remarks, std::string("r"));
+        const auto one = s.row(2);
+        QVERIFY2(one.ok(), one.error.c_str());
+        QCOMPARE(one.value, row);
     }
 
     // The search rule on tricky keys: ASCII case folds, only at character boundaries, and "%"
@@ -353,6 +356,9 @@ private slots:
         const auto modified = s.modify(id, change);
         QCOMPARE(modified.status, StoreStatus::NotFound);
         QCOMPARE(modified.error, gbk("该商品已不存在，请刷新后重试！"));
+        const auto read = s.row(id);
+        QCOMPARE(read.status, StoreStatus::NotFound);
+        QCOMPARE(read.error, gbk("该商品已不存在，请刷新后重试！"));
         const auto removed = s.remove(id);
         QCOMPARE(removed.status, StoreStatus::NotFound);
         QCOMPARE(removed.error, gbk("该商品已不存在，可能已被其他程序删除。商品列表将重新载入。"));

@@ -1,5 +1,5 @@
 // The shared rules, each a thin use of the folder store's own text and number helpers.
-#include "ShopStore.h"
+#include "ShopRules.h"
 
 #include "Conversions.h"
 #include "FolderCodec.h"
