@@ -3,6 +3,10 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
+#include "LiveRefresh.h"
+#include "PgChangeListener.h"
+#include "PgShopStore.h"
+#include "WaitingShopStore.h"
 #include "ExportWindow.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
@@ -13,6 +17,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 
 RunDirectory AppWiring::programRunDirectory()
 {
@@ -35,7 +40,39 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     , report_(window_.productList(), dialogs_, &window_)
     , online_(dialogs_, runDirectory_, std::move(online))
 {
+    useShopSettings();
     connectWindows();
+}
+
+AppWiring::~AppWiring() = default;
+
+ShopStore* AppWiring::sharedStore() const
+{
+    return shared_.get();
+}
+
+void AppWiring::useShopSettings()
+{
+    const ShopSettingsRead read = ShopSettingsFile::Read(runDirectory_.path());
+    // A file that names a database but cannot be used is said out loud: the folder's stock is
+    // not the shop's stock then.
+    settingsProblem_ = read.problem;
+    if (!read.settings.usesDatabase())
+        return;
+    PgSettings pg;
+    pg.connection = read.settings.connection;
+    shared_ = std::make_unique<WaitingShopStore>(std::make_unique<PgShopStore>(pg, read.settings.till));
+    shared_->setWaitObserver([this](bool waiting) { dialogs_.setWaitCursor(waiting); });
+    window_.useSharedStore(shared_.get());
+
+    liveRefresh_ = std::make_unique<LiveRefresh>(window_, [this] { return shared_->waiting(); });
+    listener_ = std::make_unique<PgChangeListener>(pg);
+    QObject::connect(listener_.get(), &PgChangeListener::changed, &window_, [this] { liveRefresh_->changed(); });
+    // Changes missed while the listener was away are shown once it listens again.
+    QObject::connect(listener_.get(), &PgChangeListener::ready, &window_, [this] { liveRefresh_->changed(); });
+    QObject::connect(listener_.get(), &PgChangeListener::lost, &window_, [this] {
+        QTimer::singleShot(5000, listener_.get(), [this] { listener_->start(); });
+    });
 }
 
 void AppWiring::connectWindows()
@@ -43,8 +80,14 @@ void AppWiring::connectWindows()
     MainWindow* window = &window_;
     QObject::connect(window, &MainWindow::closed, qApp, &QCoreApplication::quit);
     // Sales that a killed copy left half-done are settled before anyone sees the stock.
-    QObject::connect(window, &MainWindow::tableOpened, window,
-                     [this] { SettleInterruptedSales(store_, runDirectory_.path()); });
+    QObject::connect(window, &MainWindow::tableOpened, window, [this] {
+        if (!settingsProblem_.empty())
+            dialogs_.inform(settingsProblem_);
+        if (listener_)
+            listener_->start();
+        else
+            SettleInterruptedSales(store_, runDirectory_.path());
+    });
     QObject::connect(window, &MainWindow::productEditorRequested, window, [this](EditorMode mode) {
         ProductEditorWindow::openModal(store_, window_.productList(), dialogs_, mode, &window_);
     });
@@ -52,9 +95,9 @@ void AppWiring::connectWindows()
         SalesOutboundWindow::openModal(store_, window_.productList(), dialogs_, runDirectory_.path(), &window_);
     });
     QObject::connect(window, &MainWindow::salesRecordsRequested, window,
-                     [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
+                     [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_.path(), &window_, {}, shared_.get()); });
     QObject::connect(window, &MainWindow::salesChartRequested, window,
-                     [this] { SalesChartWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
+                     [this] { SalesChartWindow::openModal(dialogs_, runDirectory_.path(), &window_, shared_.get()); });
     QObject::connect(window, &MainWindow::exportRequested, window, [this] {
         ExportWindow exportWindow(window_.productList(), dialogs_, &window_);
         exportWindow.exec();

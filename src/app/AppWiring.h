@@ -10,10 +10,16 @@
 #include "QtDialogs.h"
 #include "RecordStore.h"
 #include "RunDirectory.h"
+#include "ShopSettings.h"
 
 #include <QTranslator>
 
+#include <memory>
 #include <string>
+
+class LiveRefresh;
+class PgChangeListener;
+class WaitingShopStore;
 
 class AppWiring {
 public:
@@ -24,14 +30,19 @@ public:
     // settings come from `online`. Needs the QApplication.
     explicit AppWiring(RunDirectory runDirectory,
                        OnlineServices::Settings online = OnlineServices::defaultSettings());
+    ~AppWiring();
     AppWiring(const AppWiring&) = delete;
     AppWiring& operator=(const AppWiring&) = delete;
 
     MainWindow& mainWindow() { return window_; }
     const RunDirectory& runDirectory() const { return runDirectory_; }
+    // The shop's database when orvanto.ini names one; null while the folder holds the shop.
+    ShopStore* sharedStore() const;
 
 private:
     void connectWindows();
+    // Opens the database orvanto.ini names, if any; says why when the file cannot be used.
+    void useShopSettings();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
@@ -47,4 +58,8 @@ private:
     MainWindow window_;
     ProductReportPreview report_;
     OnlineServices online_;
+    std::unique_ptr<WaitingShopStore> shared_;
+    std::unique_ptr<PgChangeListener> listener_;
+    std::unique_ptr<LiveRefresh> liveRefresh_;
+    std::string settingsProblem_; // GBK, told once the main window is up
 };

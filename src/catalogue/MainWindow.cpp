@@ -217,7 +217,9 @@ void MainWindow::firstActivation()
 {
     dialogs_.setWaitCursor(true);
     shading_.install(this, listView_, kEvenRowColour, kOddRowColour);
-    list_.setTableOpenFailure(openProductTable(runDirectory_, store_, dialogs_));
+    // A shop kept in a shared database has no table here to open.
+    if (!list_.sharedStore())
+        list_.setTableOpenFailure(openProductTable(runDirectory_, store_, dialogs_));
     emit tableOpened();
     list_.createColumns();
     applyColumnWidths(listView_->width());
@@ -238,9 +240,10 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::applyColumnWidths(int listWidth)
 {
-    // Before the table is open there are no fields and nothing to size.
-    for (int field = 1; field <= store_.FieldCount(); ++field)
-        listView_->setColumnWidth(field - 1, RealToInteger(static_cast<double>(listWidth - 30) / store_.FieldCount()));
+    // Before the table is open there are no columns and nothing to size.
+    const int columns = list_.columnCount();
+    for (int column = 0; column < columns; ++column)
+        listView_->setColumnWidth(column, RealToInteger(static_cast<double>(listWidth - 30) / columns));
 }
 
 void MainWindow::setRecordButtonsEnabled(bool enabled)

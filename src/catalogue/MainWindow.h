@@ -22,6 +22,7 @@ class QToolButton;
 class QStatusBar;
 class QTimer;
 class RecordStore;
+class ShopStore;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -30,6 +31,11 @@ public:
     MainWindow(std::string runDirectory, RecordStore& store, Dialogs& dialogs, QWidget* parent = nullptr);
 
     ProductListAccess& productList() { return list_; }
+    // The products come from this shop store instead of the folder's table; set before the
+    // window is first shown.
+    void useSharedStore(ShopStore* shared) { list_.setSharedStore(shared); }
+    // Another till changed the shop: shows it without moving the user's search or selection.
+    void refreshProducts() { list_.refreshInPlace(); }
     const std::string& runDirectory() const { return runDirectory_; }
     // GBK "新建商品" or "修改商品信息" from the last editor request; empty before the first.
     const std::string& editorCaption() const { return editorCaption_; }

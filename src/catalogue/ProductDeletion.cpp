@@ -6,6 +6,7 @@
 #include "ProductField.h"
 #include "ProductList.h"
 #include "RecordStore.h"
+#include "ShopStore.h"
 
 #include <string>
 
@@ -28,9 +29,15 @@ void ProductDeletion::run()
     if (!dialogs_.confirm(prompt, gbk("删除")))
         return;
 
-    const ProductRemoval removal = RemoveProductRecord(store_, list_.rowBookmark(row));
-    if (!removal.found)
-        dialogs_.inform(ProductNotFoundText(removal));
+    if (ShopStore* shared = list_.sharedStore()) {
+        const StoreResult<> removed = shared->remove(list_.rowBookmark(row));
+        if (!removed.ok())
+            dialogs_.inform(removed.error);
+    } else {
+        const ProductRemoval removal = RemoveProductRecord(store_, list_.rowBookmark(row));
+        if (!removal.found)
+            dialogs_.inform(ProductNotFoundText(removal));
+    }
     list_.reload();
     list_.updateRecordButtons();
 }

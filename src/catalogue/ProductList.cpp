@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "RecordStore.h"
+#include "ShopStore.h"
 
 ProductList::ProductList(RecordStore& store, Dialogs& dialogs, QObject* parent)
     : QObject(parent), store_(store), dialogs_(dialogs), model_(this), selection_(&model_)
@@ -48,13 +49,29 @@ void ProductList::scrollToRow(int row) { emit scrollRequested(row); }
 void ProductList::focusList() { emit focusRequested(); }
 void ProductList::setEditorOpen(bool open) { editorOpen_ = open; }
 
-void ProductList::createColumns() { model_.createColumns(store_); }
+void ProductList::createColumns()
+{
+    if (shared_)
+        model_.createStandardColumns();
+    else
+        model_.createColumns(store_);
+}
 
 void ProductList::reload()
 {
     dialogs_.setWaitCursor(true);
-    model_.loadAll(store_);
-    dialogs_.setWaitCursor(false);
+    shownKey_.reset();
+    if (shared_) {
+        const StoreResult<std::vector<ProductRow>> rows = shared_->allRows();
+        if (rows.ok())
+            model_.loadRows(rows.value);
+        dialogs_.setWaitCursor(false);
+        if (!rows.ok())
+            dialogs_.inform(rows.error);
+    } else {
+        model_.loadAll(store_);
+        dialogs_.setWaitCursor(false);
+    }
     focusList();
     // An open editor selects its own row when it closes.
     if (!editorOpen_)
@@ -65,6 +82,30 @@ void ProductList::showPositions(const std::vector<int>& positions)
 {
     model_.loadPositions(store_, positions);
     selectRow(0);
+}
+
+void ProductList::showRows(const std::vector<ProductRow>& rows, const std::string& key)
+{
+    shownKey_ = key;
+    model_.loadRows(rows);
+    selectRow(0);
+}
+
+void ProductList::refreshInPlace()
+{
+    if (!shared_)
+        return;
+    const int32_t selected = rowBookmark(selectedRow());
+    const StoreResult<std::vector<ProductRow>> rows = shownKey_ ? shared_->search(*shownKey_) : shared_->allRows();
+    if (!rows.ok())
+        return;
+    model_.loadRows(rows.value);
+    if (selected > 0) {
+        const int row = model_.rowOfBookmark(selected);
+        selectRow(row);
+        if (row >= 0)
+            scrollToRow(row);
+    }
 }
 
 void ProductList::updateRecordButtons()

@@ -11,12 +11,15 @@
 #include <QItemSelectionModel>
 #include <QObject>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Dialogs;
 class RecordStore;
+class ShopStore;
+struct ProductRow;
 
 class ProductList : public QObject, public ProductListAccess {
     Q_OBJECT
@@ -42,9 +45,19 @@ public:
     std::string tableOpenFailure() const override { return tableOpenFailure_; }
     void setTableOpenFailure(std::string message) { tableOpenFailure_ = std::move(message); }
 
+    // Products come from this shop store instead of the record store (null: the record store).
+    void setSharedStore(ShopStore* shared) { shared_ = shared; }
+    ShopStore* sharedStore() const override { return shared_; }
+
     void createColumns();
     // A search result: the records at these positions, row 0 selected.
     void showPositions(const std::vector<int>& positions);
+    // A search result from the shop store for key, row 0 selected.
+    void showRows(const std::vector<ProductRow>& rows, const std::string& key);
+    // Another till changed the shop: the rows shown are read again (the same search, if one is
+    // shown) and the selected product stays selected wherever it is now. Quiet: a store that
+    // cannot answer leaves the rows as they are, and the user's next action reports why.
+    void refreshInPlace();
     // Enables the record buttons exactly when a row is selected.
     void updateRecordButtons();
 
@@ -55,7 +68,9 @@ signals:
 
 private:
     RecordStore& store_;
+    ShopStore* shared_ = nullptr;
     Dialogs& dialogs_;
+    std::optional<std::string> shownKey_; // the search whose result is shown; none: every product
     ProductListModel model_;
     QItemSelectionModel selection_;
     bool editorOpen_ = false;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class ShopStore;
+
 class ProductListAccess {
 public:
     virtual ~ProductListAccess() = default;
@@ -34,4 +36,8 @@ public:
     // GBK: what the user was told at start because the product table could not be opened;
     // empty when it opened. Every later write fails for the same reason.
     virtual std::string tableOpenFailure() const = 0;
+
+    // The shop store the products come from when it is not the record store (a database shared
+    // with other tills); null for the folder's table.
+    virtual ShopStore* sharedStore() const { return nullptr; }
 };

@@ -4,7 +4,9 @@
 
 #include "Conversions.h"
 #include "Gbk.h"
+#include "ProductField.h"
 #include "RecordScan.h"
+#include "ShopStore.h"
 #include "RecordStore.h"
 
 #include <algorithm>
@@ -25,6 +27,41 @@ void ProductListModel::createColumns(RecordStore& store)
     titles_ = std::move(titles);
     rows_ = Rows();
     endResetModel();
+}
+
+void ProductListModel::createStandardColumns()
+{
+    std::vector<std::string> titles;
+    for (size_t field = 0; field < ProductFieldCount; ++field)
+        titles.push_back(gbk(productFieldTitle(ProductField(field))));
+    beginResetModel();
+    titles_ = std::move(titles);
+    rows_ = Rows();
+    endResetModel();
+}
+
+void ProductListModel::appendRow(const ProductRow& product, Rows& rows) const
+{
+    rows.bookmarks.push_back(product.bookmark);
+    const FieldValue values[ProductFieldCount] = {
+        FieldValue::text(product.name), FieldValue::text(product.itemNumber), FieldValue::floatValue(product.price),
+        FieldValue::text(product.unit), FieldValue::intValue(product.stock),   FieldValue::text(product.remarks)};
+    for (size_t field = 0; field < titles_.size() && field < ProductFieldCount; ++field) {
+        rows.text += ValueToText(values[field]);
+        if (int(field) + 1 == kPriceField)
+            rows.text += yuan_;
+        rows.ends.push_back(static_cast<uint32_t>(rows.text.size()));
+    }
+}
+
+void ProductListModel::loadRows(const std::vector<ProductRow>& products)
+{
+    Rows rows;
+    rows.ends.reserve(products.size() * titles_.size());
+    rows.bookmarks.reserve(products.size());
+    for (const ProductRow& product : products)
+        appendRow(product, rows);
+    replaceRows(std::move(rows));
 }
 
 void ProductListModel::appendRow(const RecordRef& record, Rows& rows) const

@@ -11,6 +11,7 @@
 
 class RecordRef;
 class RecordStore;
+struct ProductRow;
 
 class ProductListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,6 +22,10 @@ public:
 
     // One column per field of the current table, titled with the field's name.
     void createColumns(RecordStore& store);
+    // The six columns of the product table the program creates, for rows from a shop store.
+    void createStandardColumns();
+    // Rows from a shop store, shown as the same fields of a table record would be.
+    void loadRows(const std::vector<ProductRow>& products);
     // Every record of the current table, in position order.
     void loadAll(RecordStore& store);
     // The records at the given positions, each read as the current record.
@@ -47,6 +52,7 @@ private:
         std::vector<int32_t> bookmarks;
     };
     void appendRow(const RecordRef& record, Rows& rows) const;
+    void appendRow(const ProductRow& product, Rows& rows) const;
     void replaceRows(Rows rows);
 
     std::vector<std::string> titles_;

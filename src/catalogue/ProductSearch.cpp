@@ -7,6 +7,7 @@
 #include "ProductField.h"
 #include "ProductList.h"
 #include "RecordScan.h"
+#include "ShopStore.h"
 
 namespace {
 
@@ -42,8 +43,22 @@ void ProductSearch::run(const std::optional<std::string>& boxText, const std::fu
     if (boxText && key.empty()) {
         list_.reload();
     } else {
-        const std::vector<int> positions = boxText ? matchingPositions(store_, key) : std::vector<int>();
-        if (positions.empty()) {
+        std::vector<int> positions;
+        std::vector<ProductRow> rows;
+        if (ShopStore* shared = list_.sharedStore(); shared && boxText) {
+            StoreResult<std::vector<ProductRow>> found = shared->search(key);
+            if (!found.ok()) {
+                dialogs_.inform(found.error);
+                selectBoxText();
+                return;
+            }
+            rows = std::move(found.value);
+        } else if (boxText) {
+            positions = matchingPositions(store_, key);
+        }
+        if (!rows.empty()) {
+            list_.showRows(rows, key);
+        } else if (positions.empty()) {
             selectBoxText();
             dialogs_.inform(gbk("未查找到该货号商品，请核对后重试！\r\n\r\n搜索输入框不输入，则重新载入数据库全部商品。\r\n\r\n"
                                 "清空搜索关键字点击搜索即可显示全部商品。"),

@@ -8,6 +8,7 @@
 #include "Gbk.h"
 #include "ProductListAccess.h"
 #include "RecordStore.h"
+#include "ShopStore.h"
 
 #include <utility>
 #include <vector>
@@ -46,6 +47,23 @@ std::optional<EditorTexts> ProductEditor::prefill()
 
     const int row = list_.selectedRow();
     targetBookmark_ = row >= 0 ? list_.rowBookmark(row) : 0;
+    if (ShopStore* shared = list_.sharedStore()) {
+        if (targetBookmark_ <= 0) {
+            dialogs_.inform(gbk("请先选择要修改的商品！"));
+            return std::nullopt;
+        }
+        const StoreResult<ProductRow> product = shared->row(targetBookmark_);
+        if (!product.ok()) {
+            dialogs_.inform(product.error);
+            return std::nullopt;
+        }
+        const ProductRow& p = product.value;
+        texts = {ValueToText(FieldValue::text(p.name)), ValueToText(FieldValue::text(p.itemNumber)),
+                 ValueToText(FieldValue::floatValue(p.price)), ValueToText(FieldValue::text(p.unit)),
+                 ValueToText(FieldValue::intValue(p.stock)), ValueToText(FieldValue::text(p.remarks))};
+        filled_ = texts;
+        return texts;
+    }
     if (!findTarget())
         return std::nullopt;
     for (std::size_t box = 0; box < ProductFieldCount; ++box)
@@ -92,6 +110,9 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
             texts[box] = TextLeftWhole(texts[box], TextFieldBytes);
     }
 
+    if (ShopStore* shared = list_.sharedStore())
+        return saveTo(*shared, texts, untouched, keepOpen);
+
     if (isDuplicate(TrimSpaces(texts[NameField]) + TrimSpaces(texts[ItemNumberField]))) {
         dialogs_.inform(gbk("该商品已存在，请勿重复添加！"), {}, MessageIcon::Information);
         return SaveOutcome::Refused;
@@ -118,6 +139,46 @@ ProductEditor::SaveOutcome ProductEditor::save(const EditorInput& input, bool ke
         return SaveOutcome::Failed;
     }
 
+    dialogs_.inform(gbk("保存成功！"));
+    list_.reload();
+    list_.focusList();
+    return keepOpen && !modifying ? SaveOutcome::SavedKeepOpen : SaveOutcome::SavedClose;
+}
+
+ProductEditor::SaveOutcome ProductEditor::saveTo(ShopStore& shared, const std::array<std::string, ProductFieldCount>& texts,
+                                                 const std::array<bool, ProductFieldCount>& untouched, bool keepOpen)
+{
+    // The store checks for a duplicate inside its own write, so two tills cannot add the same
+    // product at once.
+    const bool modifying = mode() == EditorMode::ModifyMode;
+    StoreResult<> written;
+    if (!modifying) {
+        const StoreResult<int32_t> added = shared.add(NewProduct{texts[NameField], texts[ItemNumberField],
+                                                                 TextToNumber(texts[UnitPriceField]), texts[UnitField],
+                                                                 TextToNumber(texts[StockField]), texts[RemarksField]});
+        written = added.ok() ? StoreResult<>::success() : StoreResult<>::failureOf(added);
+    } else {
+        ProductChange change;
+        auto text = [&](ProductField box) { return untouched[box] ? std::nullopt : std::optional(texts[box]); };
+        auto number = [&](ProductField box) {
+            return untouched[box] ? std::nullopt : std::optional(TextToNumber(texts[box]));
+        };
+        change.name = text(NameField);
+        change.itemNumber = text(ItemNumberField);
+        change.price = number(UnitPriceField);
+        change.unit = text(UnitField);
+        change.stock = number(StockField);
+        change.remarks = text(RemarksField);
+        written = shared.modify(targetBookmark_, change);
+    }
+    if (written.status == StoreStatus::Duplicate) {
+        dialogs_.inform(written.error, {}, MessageIcon::Information);
+        return SaveOutcome::Refused;
+    }
+    if (!written.ok()) {
+        dialogs_.inform(written.error);
+        return written.status == StoreStatus::NotFound ? SaveOutcome::Refused : SaveOutcome::Failed;
+    }
     dialogs_.inform(gbk("保存成功！"));
     list_.reload();
     list_.focusList();

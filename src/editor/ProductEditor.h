@@ -18,6 +18,7 @@
 class Dialogs;
 class ProductListAccess;
 class RecordStore;
+class ShopStore;
 
 // GBK text of each box as the user left it.
 using EditorTexts = std::array<std::string, ProductFieldCount>;
@@ -51,6 +52,8 @@ public:
     static std::string unwritableText(ProductField box);
 
 private:
+    SaveOutcome saveTo(ShopStore& shared, const std::array<std::string, ProductFieldCount>& texts,
+                       const std::array<bool, ProductFieldCount>& untouched, bool keepOpen);
     bool findTarget(); // moves to the record being modified, tells the user when it is gone
     bool isDuplicate(const std::string& key);
     void reportFailedWrite();

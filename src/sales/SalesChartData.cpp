@@ -3,14 +3,23 @@
 
 #include "SalesDayFile.h"
 #include "SalesRecords.h"
+#include "ShopStore.h"
 
 #include <algorithm>
 
-SalesChartData::SalesChartData(const std::string& runDirectory)
+SalesChartData::SalesChartData(const std::string& runDirectory, ShopStore* shared)
 {
-    const std::vector<std::string> names = ListSalesDayFiles(runDirectory);
+    std::vector<std::string> names;
+    if (shared) {
+        // A store that cannot answer shows no bars; the records window says why.
+        for (const std::string& day : shared->days().value)
+            names.push_back(day + ".jl");
+    } else {
+        names = ListSalesDayFiles(runDirectory);
+    }
     for (auto name = names.rbegin(); name != names.rend() && int(days_.size()) < MaxDays; ++name) {
-        const std::vector<std::vector<std::string>> lines = ReadSalesDay(runDirectory + "/" + *name);
+        const std::vector<std::vector<std::string>> lines = shared ? shared->dayLines(name->substr(0, name->size() - 3)).value
+                                                                   : ReadSalesDay(runDirectory + "/" + *name);
         if (lines.empty())
             continue;
         Day day{*name};

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class ShopStore;
+
 class SalesChartData {
 public:
     struct Day {
@@ -18,7 +20,8 @@ public:
 
     // Reads the day files of runDirectory (UTF-8 path, no trailing "/"). Days whose file holds
     // no sales line are left out; of the rest the last MaxDays by name, oldest first.
-    explicit SalesChartData(const std::string& runDirectory);
+    // With shared, the days come from that shop store instead of the folder's files.
+    explicit SalesChartData(const std::string& runDirectory, ShopStore* shared = nullptr);
 
     const std::vector<Day>& days() const { return days_; }
 

@@ -173,13 +173,13 @@ void SalesChartView::paintEvent(QPaintEvent*)
     }
 }
 
-SalesChartWindow::SalesChartWindow(Dialogs& dialogs, std::string runDirectory, QWidget* parent)
-    : QDialog(parent), dialogs_(dialogs), runDirectory_(std::move(runDirectory))
+SalesChartWindow::SalesChartWindow(Dialogs& dialogs, std::string runDirectory, QWidget* parent, ShopStore* shared)
+    : QDialog(parent), dialogs_(dialogs), runDirectory_(std::move(runDirectory)), shared_(shared)
 {
     setObjectName(QStringLiteral("SalesChartWindow"));
     setWindowTitle(QStringLiteral("销售图表"));
 
-    auto* chart = new SalesChartView(SalesChartData(runDirectory_).days(), this);
+    auto* chart = new SalesChartView(SalesChartData(runDirectory_, shared_).days(), this);
     chart->setObjectName(QStringLiteral("SalesChart"));
     chart->setAccessibleName(QStringLiteral("销售图表"));
     auto* hint = new QLabel(QStringLiteral("点击某一天的柱形查看该天的销售记录"), this);
@@ -192,13 +192,13 @@ SalesChartWindow::SalesChartWindow(Dialogs& dialogs, std::string runDirectory, Q
     connect(chart, &SalesChartView::dayClicked, this, &SalesChartWindow::openDay);
 }
 
-void SalesChartWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent)
+void SalesChartWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent, ShopStore* shared)
 {
-    SalesChartWindow window(dialogs, runDirectory, parent);
+    SalesChartWindow window(dialogs, runDirectory, parent, shared);
     window.exec();
 }
 
 void SalesChartWindow::openDay(const std::string& name)
 {
-    SalesRecordsWindow::openModal(dialogs_, runDirectory_, this, name);
+    SalesRecordsWindow::openModal(dialogs_, runDirectory_, this, name, shared_);
 }

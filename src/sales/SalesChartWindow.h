@@ -10,6 +10,7 @@
 #include <string>
 
 class Dialogs;
+class ShopStore;
 
 // The chart itself. Every size comes from the font metrics, so it stays readable when scaled.
 class SalesChartView : public QWidget {
@@ -45,14 +46,15 @@ class SalesChartWindow : public QDialog {
 
 public:
     // Reads the day files of runDirectory (UTF-8) once; clicked days open in the records window.
-    SalesChartWindow(Dialogs& dialogs, std::string runDirectory, QWidget* parent = nullptr);
+    SalesChartWindow(Dialogs& dialogs, std::string runDirectory, QWidget* parent = nullptr, ShopStore* shared = nullptr);
 
     // Returns when the window has closed.
-    static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent);
+    static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent, ShopStore* shared = nullptr);
 
 private:
     void openDay(const std::string& name);
 
     Dialogs& dialogs_;
     std::string runDirectory_;
+    ShopStore* shared_ = nullptr;
 };

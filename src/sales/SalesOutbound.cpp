@@ -12,6 +12,7 @@
 #include "RecordStore.h"
 #include "SaleIntent.h"
 #include "SalesDayFile.h"
+#include "ShopStore.h"
 
 #include <algorithm>
 #include <vector>
@@ -92,6 +93,20 @@ bool SalesOutbound::ConfirmSale()
         // Without a row there is no record to lower; whichever record is current is not it.
         dialogs_.inform(gbk("请先在商品列表中选择要出库的商品！"));
         return false;
+    }
+    if (ShopStore* shared = list_.sharedStore()) {
+        // One transaction lowers the stock and stores the line; the day is this till's.
+        const std::string file = dayFile_.DayFileName();
+        Sale sale;
+        sale.bookmark = list_.rowBookmark(row);
+        sale.quantity = static_cast<int32_t>(TextToInteger(quantity_));
+        sale.day = file.substr(0, file.size() - 3);
+        sale.texts = {customer_, product_, price_, quantity_, amount_};
+        const StoreResult<int32_t> sold = shared->sell(sale);
+        dialogs_.inform(sold.ok() ? SaleRecordingText({SaleRecording::Recorded}) : sold.error);
+        if (sold.ok())
+            list_.reload();
+        return sold.ok();
     }
     const SaleRecording recording = RecordSale(store_, dayFile_.runDirectory(), list_.rowBookmark(row),
                                                TextToInteger(quantity_), [this](SaleIntent* intent) {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Gbk.h"
 #include "SalesDayFile.h"
+#include "ShopStore.h"
 
 #include <algorithm>
 
@@ -15,14 +16,35 @@ void AddToDayTotals(int32_t& pieces, float& amount, const std::string& quantityT
     amount = static_cast<float>(double(amount) + TextToNumber(amountText));
 }
 
-SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs)
-    : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), totalText_(gbk("无当天销售记录"))
+namespace {
+
+constexpr const char* kDayFileEnd = ".jl";
+
+// A store's day ("2016-05-01") from a day file name ("2016-05-01.jl").
+std::string dayOf(const std::string& fileName)
+{
+    return fileName.substr(0, fileName.size() - std::char_traits<char>::length(kDayFileEnd));
+}
+
+} // namespace
+
+SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs, ShopStore* shared)
+    : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), shared_(shared), totalText_(gbk("无当天销售记录"))
 {
 }
 
 void SalesRecords::ListDayFiles()
 {
-    dayFiles_ = ListSalesDayFiles(runDirectory_);
+    if (shared_) {
+        dayFiles_.clear();
+        const StoreResult<std::vector<std::string>> days = shared_->days();
+        if (!days.ok())
+            dialogs_.inform(days.error);
+        for (const std::string& day : days.value)
+            dayFiles_.push_back(day + kDayFileEnd);
+    } else {
+        dayFiles_ = ListSalesDayFiles(runDirectory_);
+    }
     if (std::find(dayFiles_.begin(), dayFiles_.end(), selectedDay_) == dayFiles_.end())
         selectedDay_.clear();
 }
@@ -41,7 +63,16 @@ void SalesRecords::ShowDay(const std::string& name)
     selectedDay_ = name;
     rows_.clear();
     if (!name.empty()) {
-        for (const std::vector<std::string>& pieces : ReadSalesDay(runDirectory_ + "/" + name)) {
+        DayLines lines;
+        if (shared_) {
+            StoreResult<DayLines> read = shared_->dayLines(dayOf(name));
+            if (!read.ok())
+                dialogs_.inform(read.error);
+            lines = std::move(read.value);
+        } else {
+            lines = ReadSalesDay(runDirectory_ + "/" + name);
+        }
+        for (const std::vector<std::string>& pieces : lines) {
             Row row;
             std::copy_n(pieces.begin(), std::min(pieces.size(), row.size()), row.begin());
             rows_.push_back(row);
@@ -68,7 +99,11 @@ void SalesRecords::DeleteDay()
     if (!dialogs_.confirm(gbk("您确定要删除： ") + shown + gbk(" 的商品记录？"), gbk("删除记录：")))
         return;
     // A file that cannot be deleted simply stays listed; there is nothing more to tell the user.
-    DeleteSalesDay(runDirectory_, selectedDay_);
+    if (!shared_) {
+        DeleteSalesDay(runDirectory_, selectedDay_);
+    } else if (const StoreResult<> deleted = shared_->deleteDay(dayOf(selectedDay_)); !deleted.ok()) {
+        dialogs_.inform(deleted.error);
+    }
     ListDayFiles();
     ShowDay(selectedDay_);
 }

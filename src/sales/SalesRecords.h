@@ -9,6 +9,7 @@
 #include <vector>
 
 class Dialogs;
+class ShopStore;
 
 // Adds one sales line to a day's totals the way the records window counts them: the quantity
 // as a whole number, the amount in double precision stored back as a float.
@@ -18,7 +19,9 @@ class SalesRecords {
 public:
     using Row = std::array<std::string, 5>; // customer, product, unit price, quantity, amount
 
-    SalesRecords(std::string runDirectory, Dialogs& dialogs);
+    // With shared, the days and lines come from that shop store instead of the folder's files;
+    // they are named and shown as the files would be.
+    SalesRecords(std::string runDirectory, Dialogs& dialogs, ShopStore* shared = nullptr);
 
     // Lists the days and shows the oldest one, if any.
     void Open();
@@ -41,6 +44,7 @@ private:
 
     std::string runDirectory_;
     Dialogs& dialogs_;
+    ShopStore* shared_ = nullptr;
     std::vector<std::string> dayFiles_;
     std::string selectedDay_;
     std::vector<Row> rows_;

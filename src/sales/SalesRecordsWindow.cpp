@@ -86,9 +86,9 @@ SalesRecordsWindow::SalesRecordsWindow(SalesRecords& records, QWidget* parent)
 }
 
 void SalesRecordsWindow::openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent,
-                                   const std::string& day)
+                                   const std::string& day, ShopStore* shared)
 {
-    SalesRecords records(runDirectory, dialogs);
+    SalesRecords records(runDirectory, dialogs, shared);
     SalesRecordsWindow window(records, parent);
     if (!day.empty())
         window.showDay(day);

@@ -11,6 +11,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class SalesRecords;
+class ShopStore;
 
 class SalesRecordsWindow : public QDialog {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     // Shows the day files of runDirectory (UTF-8); returns when the window has closed.
     // With a listed `day` (e.g. 2016-05-01.jl) the window opens on that day instead of the oldest.
     static void openModal(Dialogs& dialogs, const std::string& runDirectory, QWidget* parent,
-                          const std::string& day = std::string());
+                          const std::string& day = std::string(), ShopStore* shared = nullptr);
 
     // Shows the named day as if chosen in the list; a day that is not listed shows the first one.
     void showDay(const std::string& day);

@@ -25,3 +25,11 @@ constexpr int listColumn(ProductField field)
 {
     return static_cast<int>(field);
 }
+
+// The field names of the product table the program creates (UTF-8), the list's column titles
+// when the products come from a shared database.
+constexpr const char* productFieldTitle(ProductField field)
+{
+    constexpr const char* titles[ProductFieldCount] = {"名称", "货号", "单价", "单位", "库存", "备注"};
+    return titles[field];
+}
