@@ -1,10 +1,9 @@
-// The main window hears of a modal window closing through WindowUnblocked, so a refresh that had
-// to wait needs no polling.
+// The main window hears of a modal window opening and closing (WindowBlocked, WindowUnblocked),
+// so a refresh that had to wait needs no polling.
 #include "LiveRefresh.h"
 
 #include "MainWindow.h"
 
-#include <QApplication>
 #include <QEvent>
 
 LiveRefresh::LiveRefresh(MainWindow& window, std::function<bool()> busy, QObject* parent)
@@ -30,8 +29,12 @@ void LiveRefresh::retry()
 
 bool LiveRefresh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &window_ && event->type() == QEvent::WindowUnblocked)
+    if (watched == &window_ && event->type() == QEvent::WindowBlocked) {
+        blocked_ = true;
+    } else if (watched == &window_ && event->type() == QEvent::WindowUnblocked) {
+        blocked_ = false;
         retry();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -39,7 +42,7 @@ void LiveRefresh::refreshNow()
 {
     // A modal window (an editor, a sale, a message) keeps what the user is doing steady; the
     // windows that change the shop reload the list themselves when they close.
-    if (!pending_ || QApplication::activeModalWidget() || busy_() || !window_.isVisible())
+    if (!pending_ || blocked_ || busy_() || !window_.isVisible())
         return;
     pending_ = false;
     window_.refreshProducts();

@@ -29,4 +29,5 @@ private:
     std::function<bool()> busy_;
     QTimer soon_;
     bool pending_ = false;
+    bool blocked_ = false; // a modal window is open over the main window
 };
