@@ -59,11 +59,19 @@ struct Form {
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QString status() const { return find<QLabel>("ConnectionStatus")->text(); }
 
+    // Clicks on the round mark: a choice's row is wider than its mark and text.
+    void choose(bool database) const
+    {
+        QRadioButton* button = choice(database);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    }
     static void type(QLineEdit* box, const QString& text)
     {
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
+        // keyClicks takes ASCII only; a typed Chinese name arrives as key events with its text.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 };
 
@@ -141,7 +149,7 @@ private slots:
         // Only a database has a connection to enter and test.
         QCOMPARE(form.connection()->isEnabled(), database);
         QCOMPARE(form.button("TestConnectionButton")->isEnabled(), database);
-        QTest::mouseClick(form.choice(!database), Qt::LeftButton);
+        form.choose(!database);
         QCOMPARE(form.connection()->isEnabled(), !database);
         QCOMPARE(form.button("TestConnectionButton")->isEnabled(), !database);
     }
@@ -181,7 +189,7 @@ private slots:
         Form form;
         QVERIFY(form.open(present, before));
 
-        QTest::mouseClick(form.choice(database), Qt::LeftButton);
+        form.choose(database);
         if (!connection.isEmpty())
             Form::type(form.connection(), connection);
         if (!till.isEmpty())
@@ -210,7 +218,7 @@ private slots:
         QFETCH(std::string, before);
         Form form;
         QVERIFY(form.open(present, before));
-        QTest::mouseClick(form.choice(true), Qt::LeftButton);
+        form.choose(true);
         Form::type(form.connection(), QStringLiteral("service=elsewhere"));
         Form::type(form.till(), QStringLiteral("二号"));
 
@@ -231,7 +239,7 @@ private slots:
         const std::string connection = server_.createDatabase("frozen");
         Form form;
         QVERIFY(form.open());
-        QTest::mouseClick(form.choice(true), Qt::LeftButton);
+        form.choose(true);
         Form::type(form.connection(), QString::fromStdString(connection));
         server_.freeze(true);
 
@@ -267,7 +275,7 @@ private slots:
         const QString database = QString::fromStdString(server_.createDatabase("window" + std::to_string(++databases)));
         Form form;
         QVERIFY(form.open());
-        QTest::mouseClick(form.choice(true), Qt::LeftButton);
+        form.choose(true);
         Form::type(form.connection(),
                    connection == "nosuch" ? QString::fromStdString(server_.connectionString("nosuch"))
                                           : connection.arg(database));

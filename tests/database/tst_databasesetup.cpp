@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("empty database: nothing created")
             << Database::Fresh << std::string() << true << connected + "%还没有本程序的数据表" << QString();
         QTest::newRow("empty database, tables made")
-            << Database::Opened << std::string() << true << "数据库中有 0 种商品、0 条销售记录。可以用" << QString();
+            << Database::Opened << std::string() << true << "数据库中有 0 种商品、0 条销售记录。%导入本机数据" << QString();
         QTest::newRow("a shop's database")
             << Database::Shop << std::string() << true << "数据库中有 2 种商品、1 条销售记录。" << "导入本机数据";
         QTest::newRow("made by a newer program")
