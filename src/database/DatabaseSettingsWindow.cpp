@@ -69,9 +69,10 @@ DatabaseSettingsWindow::DatabaseSettingsWindow(Dialogs& dialogs, std::string run
     cancelButton_ = named(new QPushButton(QStringLiteral("取消"), this), "CancelButton", QStringLiteral("取消"));
     saveButton_->setDefault(true);
 
-    auto* connectionLabel = noteLabel(this, "ConnectionLabel", QStringLiteral("连接字符串或服务名："));
+    auto* connectionLabel = named(new QLabel(QStringLiteral("连接字符串或服务名："), this), "ConnectionLabel",
+                                  QStringLiteral("连接字符串或服务名"));
     connectionLabel->setBuddy(connectionBox_);
-    auto* tillLabel = noteLabel(this, "TillLabel", QStringLiteral("收银台名称："));
+    auto* tillLabel = named(new QLabel(QStringLiteral("收银台名称："), this), "TillLabel", QStringLiteral("收银台名称"));
     tillLabel->setBuddy(tillBox_);
     auto* form = new QFormLayout;
     form->addRow(connectionLabel, connectionBox_);
