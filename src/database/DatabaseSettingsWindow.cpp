@@ -62,6 +62,9 @@ DatabaseSettingsWindow::DatabaseSettingsWindow(Dialogs& dialogs, std::string run
                                                   "指定的文件或 PostgreSQL 服务文件中。"));
     status_ = noteLabel(this, "ConnectionStatus", toQString(setup_.readProblem()));
     status_->setAccessibleName(QStringLiteral("连接状态"));
+    // Room for a server's reason from the start: a wrapped label does not grow a shown window.
+    status_->setMinimumHeight(status_->fontMetrics().lineSpacing() * 4);
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     testButton_ = named(new QPushButton(QStringLiteral("测试连接"), this), "TestConnectionButton",
                         QStringLiteral("测试连接"));
