@@ -67,6 +67,7 @@ public:
     {
         return initialName;
     }
+    std::string chooseFolder(const std::string&) override { return {}; }
     void setWaitCursor(bool) override {}
 };
 

@@ -53,6 +53,7 @@ public:
     {
         return initialName;
     }
+    std::string chooseFolder(const std::string&) override { return {}; }
     void setWaitCursor(bool on) override { waitDepth += on ? 1 : -1; }
 };
 

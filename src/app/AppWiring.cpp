@@ -3,17 +3,19 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
+#include "DatabaseSettingsWindow.h"
+#include "ExportWindow.h"
 #include "LiveRefresh.h"
 #include "PgChangeListener.h"
 #include "PgShopStore.h"
-#include "WaitingShopStore.h"
-#include "ExportWindow.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
 #include "SalesChartWindow.h"
 #include "SalesRecordsWindow.h"
+#include "ShopMoveCommands.h"
 #include "Theme.h"
+#include "WaitingShopStore.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -98,6 +100,12 @@ void AppWiring::connectWindows()
                      [this] { SalesRecordsWindow::openModal(dialogs_, runDirectory_.path(), &window_, {}, shared_.get()); });
     QObject::connect(window, &MainWindow::salesChartRequested, window,
                      [this] { SalesChartWindow::openModal(dialogs_, runDirectory_.path(), &window_, shared_.get()); });
+    QObject::connect(window, &MainWindow::databaseSettingsRequested, window,
+                     [this] { DatabaseSettingsWindow::openModal(dialogs_, runDirectory_.path(), &window_); });
+    QObject::connect(window, &MainWindow::importFolderRequested, window,
+                     [this] { ShopMoveCommands(dialogs_, runDirectory_.path()).importFolder(); });
+    QObject::connect(window, &MainWindow::exportFolderRequested, window,
+                     [this] { ShopMoveCommands(dialogs_, runDirectory_.path()).exportFolder(); });
     QObject::connect(window, &MainWindow::exportRequested, window, [this] {
         ExportWindow exportWindow(window_.productList(), dialogs_, &window_);
         exportWindow.exec();

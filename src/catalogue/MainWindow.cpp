@@ -144,6 +144,15 @@ void MainWindow::createControls()
     QAction* salesChartAction = moreMenu->addAction(QStringLiteral("销售图表"));
     salesChartAction->setObjectName(QStringLiteral("SalesChartAction"));
     connect(salesChartAction, &QAction::triggered, this, &MainWindow::salesChartRequested);
+    QAction* databaseSettingsAction = moreMenu->addAction(QStringLiteral("数据库设置…"));
+    databaseSettingsAction->setObjectName(QStringLiteral("DatabaseSettingsAction"));
+    connect(databaseSettingsAction, &QAction::triggered, this, &MainWindow::databaseSettingsRequested);
+    QAction* importFolderAction = moreMenu->addAction(QStringLiteral("导入本机数据"));
+    importFolderAction->setObjectName(QStringLiteral("ImportFolderAction"));
+    connect(importFolderAction, &QAction::triggered, this, &MainWindow::importFolderRequested);
+    QAction* exportFolderAction = moreMenu->addAction(QStringLiteral("导出数据库到文件夹…"));
+    exportFolderAction->setObjectName(QStringLiteral("ExportFolderAction"));
+    connect(exportFolderAction, &QAction::triggered, this, &MainWindow::exportFolderRequested);
     moreButton_->setMenu(moreMenu);
 
     searchBox_ = new QLineEdit(area);

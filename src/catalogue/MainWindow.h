@@ -54,6 +54,9 @@ signals:
     void printRequested();
     void aboutRequested();
     void salesChartRequested();     // 更多 > 销售图表
+    void databaseSettingsRequested(); // 更多 > 数据库设置…
+    void importFolderRequested();     // 更多 > 导入本机数据
+    void exportFolderRequested();     // 更多 > 导出数据库到文件夹…
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created

@@ -105,6 +105,11 @@ std::string Failure(const char* utf8Words, const std::string& reasonUtf8)
     return gbk(utf8Words) + utf8ToGbk(reasonUtf8);
 }
 
+std::string FromUtf8(const std::string& utf8)
+{
+    return utf8ToGbk(utf8);
+}
+
 std::string HexFold(const std::string& gbkText)
 {
     static const char digits[] = "0123456789abcdef";

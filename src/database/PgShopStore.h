@@ -51,6 +51,8 @@ private:
 namespace PgTexts {
 // Our words (UTF-8 source) followed by the server's reason, as GBK.
 std::string Failure(const char* utf8Words, const std::string& reasonUtf8);
+// A UTF-8 text (a server's words, a path) as GBK; a character GBK cannot hold becomes '?'.
+std::string FromUtf8(const std::string& utf8);
 // The folded, hex-written text the search index holds for a name and an item number.
 std::string SearchText(const std::string& name, const std::string& itemNumber);
 std::string HexFold(const std::string& gbkText);

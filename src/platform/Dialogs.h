@@ -1,4 +1,4 @@
-// Message boxes, the save-file dialog and the wait cursor, behind one small interface so the
+// Message boxes, the save-file and folder dialogs and the wait cursor, behind one small interface so the
 // window logic can be driven by tests. All texts are GBK; file paths are file-system paths (UTF-8).
 #pragma once
 
@@ -19,5 +19,7 @@ public:
     // initialName unchanged when the user cancelled.
     virtual std::string saveFileName(const std::string& initialName, const std::string& filterText,
                                      const std::string& defaultExtension) = 0;
+    // A dialog that picks an existing folder. Returns its path, or empty when the user cancelled.
+    virtual std::string chooseFolder(const std::string& title) = 0;
     virtual void setWaitCursor(bool on) = 0;
 };

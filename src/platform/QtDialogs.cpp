@@ -72,6 +72,18 @@ std::string QtDialogs::saveFileName(const std::string& initialName, const std::s
     return dialog.selectedFiles().first().toStdString();
 }
 
+std::string QtDialogs::chooseFolder(const std::string& title)
+{
+    NormalCursor cursor;
+    QFileDialog dialog(QApplication::activeWindow(), toQString(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+
 void QtDialogs::setWaitCursor(bool on)
 {
     if (on) {

@@ -1,4 +1,4 @@
-// The real message boxes, save dialog and wait cursor. Boxes are modal to the whole program
+// The real message boxes, save and folder dialogs and wait cursor. Boxes are modal to the whole program
 // and show the normal cursor even while a long operation has the wait cursor up.
 #pragma once
 
@@ -11,6 +11,7 @@ public:
     bool confirm(const std::string& text, const std::string& title) override;
     std::string saveFileName(const std::string& initialName, const std::string& filterText,
                              const std::string& defaultExtension) override;
+    std::string chooseFolder(const std::string& title) override;
     void setWaitCursor(bool on) override;
 
 private:

@@ -115,6 +115,10 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
         QTest::newRow("sales chart") << "SalesChartAction" << "SalesChartWindow" << "销售图表";
+        QTest::newRow("database settings") << "DatabaseSettingsAction" << "DatabaseSettingsWindow" << "数据库设置";
+        // No database is set in a fresh folder: each move command says so in a box.
+        QTest::newRow("import without a database") << "ImportFolderAction" << "QMessageBox" << "导入本机数据";
+        QTest::newRow("export without a database") << "ExportFolderAction" << "QMessageBox" << "导出数据库到文件夹";
     }
     void eachMenuActionOpensItsWindow()
     {
@@ -134,6 +138,7 @@ private slots:
         QCOMPARE(watch.opened, QStringList{window});
         QCOMPARE(watch.captions.first(), caption);
         QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("orvanto.ini")))); // nothing saved
     }
 };
 

@@ -1,8 +1,9 @@
-// The real message boxes and save dialog, answered by a timer as a user would answer them.
+// The real message boxes, save and folder dialogs, answered by a timer as a user would answer them.
 #include "Gbk.h"
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +154,38 @@ private slots:
         const std::string chosen = dialogs.saveFileName(initial, gbk("EXCEL表格文件（*.xls）"), "xls");
         QCOMPARE(QString::fromStdString(chosen), expected.isEmpty() ? QString::fromStdString(initial) : dir.filePath(expected));
         QCOMPARE(filters, QStringList{QStringLiteral("EXCEL表格文件（*.xls） (*.xls)")});
+    }
+
+    void chooseFolder_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("expected"); // below the temporary folder; empty: nothing chosen
+        QTest::newRow("a folder") << true << "导出";
+        QTest::newRow("cancel") << false << "";
+    }
+    void chooseFolder()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("导出")));
+
+        QtDialogs dialogs;
+        QString title;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(expected);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const std::string chosen = dialogs.chooseFolder(gbk("选择文件夹"));
+        QCOMPARE(QString::fromStdString(chosen), expected.isEmpty() ? QString() : dir.filePath(expected));
+        QCOMPARE(title, QStringLiteral("选择文件夹"));
     }
 };
 

@@ -20,6 +20,8 @@ public:
     std::deque<std::string> saveAnswers;   // default when empty: cancel (initial name back)
     struct SaveRequest { std::string initialName, filterText, defaultExtension; };
     std::vector<SaveRequest> saveRequests;
+    std::deque<std::string> folderAnswers; // default when empty: cancel (empty path)
+    std::vector<std::string> folderRequests; // their titles
     int waitCursorDepth = 0;
 
     void inform(const std::string& text, const std::string& title, MessageIcon icon) override
@@ -43,6 +45,15 @@ public:
             return initialName;
         std::string answer = saveAnswers.front();
         saveAnswers.pop_front();
+        return answer;
+    }
+    std::string chooseFolder(const std::string& title) override
+    {
+        folderRequests.push_back(title);
+        if (folderAnswers.empty())
+            return {};
+        std::string answer = folderAnswers.front();
+        folderAnswers.pop_front();
         return answer;
     }
     void setWaitCursor(bool on) override { waitCursorDepth += on ? 1 : -1; }
