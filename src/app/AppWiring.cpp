@@ -4,6 +4,8 @@
 
 #include "AppIcon.h"
 #include "ExportWindow.h"
+#include "LowStockSetting.h"
+#include "LowStockWindow.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
@@ -35,7 +37,18 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     , report_(window_.productList(), dialogs_, &window_)
     , online_(dialogs_, runDirectory_, std::move(online))
 {
+    window_.setLowStockLevel(LowStockSetting::Read(runDirectory_.path()));
     connectWindows();
+}
+
+void AppWiring::editLowStockLevel()
+{
+    LowStockWindow settings(window_.lowStockLevel(), &window_);
+    if (settings.exec() != QDialog::Accepted || settings.level() == window_.lowStockLevel())
+        return; // nothing changed, nothing written
+    window_.setLowStockLevel(settings.level());
+    if (const std::string notKept = LowStockSetting::Save(runDirectory_.path(), settings.level()); !notKept.empty())
+        dialogs_.inform(notKept);
 }
 
 void AppWiring::connectWindows()
@@ -60,5 +73,6 @@ void AppWiring::connectWindows()
         exportWindow.exec();
     });
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
+    QObject::connect(window, &MainWindow::lowStockSettingsRequested, window, [this] { editLowStockLevel(); });
     online_.connectTo(window_);
 }

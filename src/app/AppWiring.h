@@ -32,6 +32,8 @@ public:
 
 private:
     void connectWindows();
+    // The level is applied at once and kept in the settings file for the next start.
+    void editLowStockLevel();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {

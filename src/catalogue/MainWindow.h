@@ -11,10 +11,13 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class Dialogs;
 class ProductListView;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +39,11 @@ public:
     QLabel* bannerPicture() const { return bannerPicture_; }
     const RowShading& rowShading() const { return shading_; }
 
+    // The low-stock level the list marks rows by; none turns the marking and the
+    // "只看库存不足" filter off, and that entry can be checked only while there is a level.
+    void setLowStockLevel(std::optional<int32_t> level);
+    std::optional<int32_t> lowStockLevel() const { return list_.lowStockLevel(); }
+
 signals:
     void closed();
     // The table is open (or could not be) and the list is about to load from it for the first time.
@@ -48,6 +56,7 @@ signals:
     void printRequested();
     void aboutRequested();
     void salesChartRequested();     // 更多 > 销售图表
+    void lowStockSettingsRequested(); // 更多 > 库存预警设置…
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created
@@ -93,6 +102,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QToolButton* moreButton_ = nullptr;
+    QAction* lowStockOnlyAction_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProductListView* listView_ = nullptr;
