@@ -55,6 +55,8 @@ LowStockWindow::LowStockWindow(std::optional<int32_t> level, QWidget* parent) : 
     layout->addLayout(levelRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // From the keyboard: space switches it on, Tab reaches the level, Enter confirms.
+    enabledBox_->setFocus();
 }
 
 std::optional<int32_t> LowStockWindow::level() const

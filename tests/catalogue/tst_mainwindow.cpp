@@ -495,6 +495,7 @@ private slots:
         VERIFY_LAYOUT(window, layout::Allowances{});
 
         QCOMPARE(box->isEnabled(), start >= 0);
+        QVERIFY(enabled->hasFocus()); // space, Tab, the number, Enter: all from the keyboard
         if (toggle)
             QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(8, enabled->height() / 2));
         if (!typed.isEmpty()) {
