@@ -21,7 +21,10 @@ std::optional<int32_t> LevelFromText(const std::string& text);
 // The text LevelFromText reads back; empty without a level.
 std::string LevelText(std::optional<int32_t> level);
 
-// A stock that cannot be compared (not a number) is never low.
-inline bool IsLow(double stock, int32_t level) { return stock <= static_cast<double>(level); }
+// A stock as it meets any level: levels are whole numbers, so the smallest whole number at or
+// above the stock is low exactly when the stock is. Half the room of the stock itself in a list
+// of every product. Beyond 32 bits it saturates, which no level reaches; not a number is never low.
+int32_t ComparableStock(double stock);
+inline bool IsLow(int32_t comparableStock, int32_t level) { return comparableStock <= level; }
 
 } // namespace LowStock

@@ -1,6 +1,6 @@
 // Row texts follow the shop's reading of a product: texts as stored, the unit price with
-// " 元" after it, numbers written by the shared conversion rules. The stock is kept as the
-// number the record holds, taken from the value already decoded for its text.
+// " 元" after it, numbers written by the shared conversion rules. The stock is kept as it
+// compares with a level, taken from the value already decoded for its text.
 #include "ProductListModel.h"
 
 #include "Conversions.h"
@@ -39,7 +39,7 @@ void ProductListModel::createColumns(RecordStore& store)
 void ProductListModel::appendRow(const RecordRef& record, Rows& rows) const
 {
     rows.bookmarks.push_back(record.bookmark());
-    double stock = std::nan("");
+    double stock = std::nan(""); // a record without the field is never low
     const int fields = static_cast<int>(titles_.size());
     for (int field = 1; field <= fields; ++field) {
         const FieldValue value = record.field(field);
@@ -55,7 +55,7 @@ void ProductListModel::appendRow(const RecordRef& record, Rows& rows) const
             rows.text += yuan_;
         rows.ends.push_back(static_cast<uint32_t>(rows.text.size()));
     }
-    rows.stocks.push_back(stock);
+    rows.stocks.push_back(LowStock::ComparableStock(stock));
 }
 
 void ProductListModel::replaceRows(Rows rows)

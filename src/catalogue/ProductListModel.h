@@ -57,7 +57,7 @@ private:
         std::string text;
         std::vector<uint32_t> ends; // 32 bits: a list that needs more would not fit in memory anyway
         std::vector<int32_t> bookmarks;
-        std::vector<double> stocks; // NaN where the record has no stock field
+        std::vector<int32_t> stocks; // LowStock::ComparableStock of each record's stock
     };
     void appendRow(const RecordRef& record, Rows& rows) const;
     void replaceRows(Rows rows);

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -109,6 +111,38 @@ private slots:
         QCOMPARE(LowStock::LevelFromText(text.toStdString()), level);
         if (level)
             QCOMPARE(LowStock::LevelFromText(LowStock::LevelText(level)), level);
+    }
+
+    // Kept as a whole number, a stock must still be low at exactly the levels where the stock
+    // itself is at or under the level.
+    void comparableStockJudgesAsTheStock_data()
+    {
+        QTest::addColumn<double>("stock");
+        QTest::newRow("whole") << 5.0;
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("just above a whole number") << 5.0000001;
+        QTest::newRow("half") << 5.5;
+        QTest::newRow("negative fraction") << -3.2;
+        QTest::newRow("negative whole") << -3.0;
+        QTest::newRow("above 32 bits") << 1e12;
+        QTest::newRow("below 32 bits") << -1e12;
+        QTest::newRow("the highest level") << double(LowStock::kMaximumLevel);
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void comparableStockJudgesAsTheStock()
+    {
+        QFETCH(double, stock);
+        const int32_t kept = LowStock::ComparableStock(stock);
+        for (int32_t level : {0, 4, 5, 6, 99, LowStock::kMaximumLevel - 1, LowStock::kMaximumLevel})
+            QVERIFY2(LowStock::IsLow(kept, level) == (stock <= level), qPrintable(QString::number(level)));
+    }
+
+    void notANumberIsNeverLow()
+    {
+        const int32_t kept = LowStock::ComparableStock(std::nan(""));
+        QVERIFY(!LowStock::IsLow(kept, LowStock::kMaximumLevel));
+        QVERIFY(!LowStock::IsLow(kept, 0));
     }
 
     void noLevelIsNoText()
