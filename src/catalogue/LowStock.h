@@ -23,7 +23,8 @@ std::string LevelText(std::optional<int32_t> level);
 
 // A stock as it meets any level: levels are whole numbers, so the smallest whole number at or
 // above the stock is low exactly when the stock is. Half the room of the stock itself in a list
-// of every product. Beyond 32 bits it saturates, which no level reaches; not a number is never low.
+// of every product. Beyond 32 bits it saturates, which judges alike against every level; not a
+// number is never low.
 int32_t ComparableStock(double stock);
 inline bool IsLow(int32_t comparableStock, int32_t level) { return comparableStock <= level; }
 
