@@ -534,6 +534,27 @@ int main(int argc, char* argv[])
         if (wanted("reload"))
             lines.push_back({"reload", "reload: table -> list rows", reloadMs, median(theirs), "SQLite SELECT",
                              "ms", std::to_string(readsPerReload) + " preads"});
+
+        // The same reload with a low-stock level and only the low rows shown; the filter is
+        // then taken off again so the later sections see every row.
+        if (wanted("reload")) {
+            const int32_t level = 49;
+            const auto low = std::count_if(products.begin(), products.end(),
+                                           [&](const BenchProduct& p) { return p.stock <= level; });
+            list.setLowStockLevel(level);
+            list.setLowStockOnly(true);
+            std::vector<double> filtered;
+            for (int r = 0; r < o.runs; ++r)
+                filtered.push_back(timeMs([&] { list.reload(); }));
+            check(list.rowCount() == low && (low == 0 || list.selectedRow() == 0),
+                  "the filtered reload lists exactly the low-stock products");
+            list.setLowStockOnly(false);
+            list.setLowStockLevel(std::nullopt);
+            check(list.rowCount() == o.products, "every product is listed again without the filter");
+            lines.push_back({"reload_low_stock", "reload, only stock <= " + std::to_string(level) + " shown",
+                             median(filtered), 0, "", "ms",
+                             std::to_string(low) + " of " + std::to_string(o.products) + " rows shown"});
+        }
     }
 
     // ---- search --------------------------------------------------------------------------

@@ -217,6 +217,24 @@ wait_gone "$update"
 key "$about" Escape
 wait_gone "$about"
 
+# Low stock from the 更多 menu: its second entry sets a level of 150, which marks the first
+# product (98 after the sale); its third shows only the marked rows.
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Down Return
+low_stock=$(wait_window '库存预警设置')
+key "$low_stock" space Tab ctrl+a 1 5 0
+shot "$low_stock" low-stock-settings
+key "$low_stock" Return
+wait_gone "$low_stock"
+activate "$main"
+click "$main" 50 620 # below the rows: no selection colour over the red
+shot "$main" low-stock
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Down Down Return
+shot "$main" low-stock-only
+
 kill "$app"
 [ -z "$first_scale" ] || { echo "pictures in $out"; exit 0; }
 

@@ -8,6 +8,8 @@
 #include "LiveRefresh.h"
 #include "PgChangeListener.h"
 #include "PgShopStore.h"
+#include "LowStockSetting.h"
+#include "LowStockWindow.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
@@ -43,6 +45,7 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     , online_(dialogs_, runDirectory_, std::move(online))
 {
     useShopSettings();
+    window_.setLowStockLevel(LowStockSetting::Read(runDirectory_.path()));
     connectWindows();
 }
 
@@ -75,6 +78,16 @@ void AppWiring::useShopSettings()
     QObject::connect(listener_.get(), &PgChangeListener::lost, &window_, [this] {
         QTimer::singleShot(5000, listener_.get(), [this] { listener_->start(); });
     });
+}
+
+void AppWiring::editLowStockLevel()
+{
+    LowStockWindow settings(window_.lowStockLevel(), &window_);
+    if (settings.exec() != QDialog::Accepted || settings.level() == window_.lowStockLevel())
+        return; // nothing changed, nothing written
+    window_.setLowStockLevel(settings.level());
+    if (const std::string notKept = LowStockSetting::Save(runDirectory_.path(), settings.level()); !notKept.empty())
+        dialogs_.inform(notKept);
 }
 
 void AppWiring::connectWindows()
@@ -111,5 +124,6 @@ void AppWiring::connectWindows()
         exportWindow.exec();
     });
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
+    QObject::connect(window, &MainWindow::lowStockSettingsRequested, window, [this] { editLowStockLevel(); });
     online_.connectTo(window_);
 }

@@ -43,6 +43,8 @@ private:
     void connectWindows();
     // Opens the database orvanto.ini names, if any; says why when the file cannot be used.
     void useShopSettings();
+    // The level is applied at once and kept in the settings file for the next start.
+    void editLowStockLevel();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {

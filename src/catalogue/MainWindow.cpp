@@ -144,6 +144,15 @@ void MainWindow::createControls()
     QAction* salesChartAction = moreMenu->addAction(QStringLiteral("销售图表"));
     salesChartAction->setObjectName(QStringLiteral("SalesChartAction"));
     connect(salesChartAction, &QAction::triggered, this, &MainWindow::salesChartRequested);
+    QAction* lowStockSettingsAction = moreMenu->addAction(QStringLiteral("库存预警设置…"));
+    lowStockSettingsAction->setObjectName(QStringLiteral("LowStockSettingsAction"));
+    connect(lowStockSettingsAction, &QAction::triggered, this, &MainWindow::lowStockSettingsRequested);
+    lowStockOnlyAction_ = moreMenu->addAction(QStringLiteral("只看库存不足"));
+    lowStockOnlyAction_->setObjectName(QStringLiteral("LowStockOnlyAction"));
+    lowStockOnlyAction_->setCheckable(true);
+    lowStockOnlyAction_->setEnabled(false);
+    connect(lowStockOnlyAction_, &QAction::toggled, this, [this](bool only) { list_.setLowStockOnly(only); });
+    moreMenu->addSeparator();
     QAction* databaseSettingsAction = moreMenu->addAction(QStringLiteral("数据库设置…"));
     databaseSettingsAction->setObjectName(QStringLiteral("DatabaseSettingsAction"));
     connect(databaseSettingsAction, &QAction::triggered, this, &MainWindow::databaseSettingsRequested);
@@ -304,6 +313,15 @@ void MainWindow::exportProducts()
         return;
     }
     emit exportRequested();
+}
+
+void MainWindow::setLowStockLevel(std::optional<int32_t> level)
+{
+    // Without a level the filter is off and stays off until asked for again.
+    if (!level)
+        lowStockOnlyAction_->setChecked(false);
+    lowStockOnlyAction_->setEnabled(level.has_value());
+    list_.setLowStockLevel(level);
 }
 
 void MainWindow::search()

@@ -11,10 +11,13 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class Dialogs;
 class ProductListView;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +45,11 @@ public:
     QLabel* bannerPicture() const { return bannerPicture_; }
     const RowShading& rowShading() const { return shading_; }
 
+    // The low-stock level the list marks rows by; none turns the marking and the
+    // "只看库存不足" filter off, and that entry can be checked only while there is a level.
+    void setLowStockLevel(std::optional<int32_t> level);
+    std::optional<int32_t> lowStockLevel() const { return list_.lowStockLevel(); }
+
 signals:
     void closed();
     // The table is open (or could not be) and the list is about to load from it for the first time.
@@ -57,6 +65,7 @@ signals:
     void databaseSettingsRequested(); // 更多 > 数据库设置…
     void importFolderRequested();     // 更多 > 导入本机数据
     void exportFolderRequested();     // 更多 > 导出数据库到文件夹…
+    void lowStockSettingsRequested(); // 更多 > 库存预警设置…
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created
@@ -102,6 +111,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QToolButton* moreButton_ = nullptr;
+    QAction* lowStockOnlyAction_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProductListView* listView_ = nullptr;

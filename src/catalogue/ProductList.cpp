@@ -112,3 +112,29 @@ void ProductList::updateRecordButtons()
 {
     emit recordButtonsUpdated(selectedRow() != -1);
 }
+
+void ProductList::setLowStockLevel(std::optional<int32_t> level)
+{
+    const int32_t selected = rowBookmark(selectedRow());
+    if (model_.setLowStockLevel(level))
+        reselectAfterFilter(selected);
+}
+
+void ProductList::setLowStockOnly(bool only)
+{
+    const int32_t selected = rowBookmark(selectedRow());
+    if (model_.setLowStockOnly(only))
+        reselectAfterFilter(selected);
+}
+
+void ProductList::reselectAfterFilter(int32_t selected)
+{
+    // The model was reset, which forgets the selection quietly; the product chosen before is
+    // chosen again while it is still shown.
+    if (selectBookmark(selected) == -1)
+        selectRow(0);
+    // An empty list clears the selection without a current-row change.
+    updateRecordButtons();
+    if (selectedRow() >= 0)
+        scrollToRow(selectedRow());
+}

@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QObject>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,12 +62,22 @@ public:
     // Enables the record buttons exactly when a row is selected.
     void updateRecordButtons();
 
+    // The low-stock level and the "only low stock" filter, held by the model so every later
+    // reload and search result keeps them. A change that alters the shown rows keeps the
+    // selected product selected while it is shown, else selects row 0, and updates the buttons.
+    void setLowStockLevel(std::optional<int32_t> level);
+    void setLowStockOnly(bool only);
+    std::optional<int32_t> lowStockLevel() const { return model_.lowStockLevel(); }
+    bool lowStockOnly() const { return model_.lowStockOnly(); }
+
 signals:
     void recordButtonsUpdated(bool enabled);
     void focusRequested();
     void scrollRequested(int row);
 
 private:
+    void reselectAfterFilter(int32_t selected);
+
     RecordStore& store_;
     ShopStore* shared_ = nullptr;
     Dialogs& dialogs_;

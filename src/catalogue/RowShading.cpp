@@ -15,7 +15,9 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->backgroundBrush = shading_.backgroundForRow(index.row());
-        option->palette.setColor(QPalette::Text, shading_.textColour());
+        // A colour from the model (a low-stock row) is the row's message; keep it.
+        if (!index.data(Qt::ForegroundRole).isValid())
+            option->palette.setColor(QPalette::Text, shading_.textColour());
     }
 
 private:

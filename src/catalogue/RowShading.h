@@ -1,6 +1,7 @@
 // Alternating row backgrounds for a list, by row position: even rows the first colour,
-// odd rows the second, every cell in the list's own text colour. Installed once on a parent
-// window and taken out again when that window closes. The style still draws the selection.
+// odd rows the second, every cell in the list's own text colour unless the model names one for
+// it. Installed once on a parent window and taken out again when that window closes. The style
+// still draws the selection.
 #pragma once
 
 #include <QColor>

@@ -1,13 +1,17 @@
 // The main window on the offscreen platform over a real table file in a temporary folder:
-// start-up, layout rules, the selection rule, search, deletion and row shading as the user meets them.
+// start-up, layout rules, the selection rule, search, deletion, row shading and the low-stock
+// marking and filter as the user meets them.
 #include "CatalogueFixture.h"
 #include "FakeDialogs.h"
 #include "LayoutChecks.h"
+#include "LowStockWindow.h"
 #include "MainWindow.h"
 #include "ProductListView.h"
 #include "RowShading.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +90,26 @@ struct Window {
     void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
     QRect rowRect(int row) const { return list()->visualRect(list()->model()->index(row, 4)); }
     QPoint belowRows() const { return QPoint(50, rowRect(list()->model()->rowCount() - 1).bottom() + 40); }
+    // Pixels of the row drawn in a strong red: the text of a low-stock row, nothing else.
+    int redPixels(int row) const
+    {
+        const QImage image = list()->viewport()->grab().toImage();
+        const QRect cells = list()->visualRect(list()->model()->index(row, 0))
+                                .united(list()->visualRect(list()->model()->index(row, 5)));
+        int red = 0;
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 140 && c.green() < 90 && c.blue() < 90;
+            }
+        return red;
+    }
+    // No row selected and no focus mark, so every row shows its own colours.
+    void unselect()
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, belowRows());
+        control("SearchBox")->setFocus();
+    }
     QColor rowBackground(int row) const
     {
         const QImage image = list()->viewport()->grab().toImage();
@@ -367,6 +391,122 @@ private slots:
         w.control("SearchBox")->setFocus();
         QCOMPARE(w.itemNumbers(), QStringList({"K004"}));
         QCOMPARE(w.rowBackground(0), kShaded);
+    }
+
+    // A level marks the rows at or under it in red over the usual shading; the 更多 menu's
+    // filter then shows only those, through a search and a deletion, until the level is gone.
+    void lowStockRowsAreRedAndCanBeShownAlone()
+    {
+        Window w;
+        QVERIFY(w.start());
+        auto* more = w.control<QToolButton>("MoreButton");
+        auto* settings = more->menu()->findChild<QAction*>(QStringLiteral("LowStockSettingsAction"));
+        auto* only = more->menu()->findChild<QAction*>(QStringLiteral("LowStockOnlyAction"));
+        QVERIFY(settings && more->menu()->actions().contains(settings));
+        QVERIFY(only && more->menu()->actions().contains(only));
+        QCOMPARE(settings->text(), QStringLiteral("库存预警设置…"));
+        QCOMPARE(only->text(), QStringLiteral("只看库存不足"));
+        QVERIFY(only->isCheckable());
+        QVERIFY(!only->isEnabled());
+        QSignalSpy asked(w.window.get(), &MainWindow::lowStockSettingsRequested);
+        settings->trigger();
+        QCOMPARE(asked.count(), 1);
+
+        w.unselect();
+        for (int row = 0; row < 4; ++row)
+            QCOMPARE(w.redPixels(row), 0);
+
+        w.window->setLowStockLevel(199); // K001 holds 100, K003 199; K002 and K004 200
+        QCOMPARE(w.window->lowStockLevel(), std::optional<int32_t>(199));
+        QVERIFY(only->isEnabled());
+        QVERIFY(!only->isChecked());
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K002", "K003", "K004"}));
+        QVERIFY(w.redPixels(0) > 20);
+        QCOMPARE(w.redPixels(1), 0);
+        QVERIFY(w.redPixels(2) > 20);
+        QCOMPARE(w.redPixels(3), 0);
+        QCOMPARE(w.rowBackground(0), kShaded);
+        QCOMPARE(w.rowBackground(1), kWhite);
+
+        only->trigger();
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K003"}));
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QVERIFY(w.recordButtonsEnabled(true));
+        w.unselect();
+        QVERIFY(w.redPixels(1) > 20);
+        QCOMPARE(w.rowBackground(1), kWhite); // shaded by its new place
+
+        QTest::keyClicks(w.control("SearchBox"), "K00");
+        w.click("SearchButton");
+        QCOMPARE(w.itemNumbers(), QStringList({"K001", "K003"}));
+        w.click("DeleteProductButton");
+        QCOMPARE(w.itemNumbers(), QStringList{"K003"});
+        QCOMPARE(w.store.RecordCount(), 3);
+
+        w.window->setLowStockLevel(std::nullopt);
+        QVERIFY(!only->isChecked());
+        QVERIFY(!only->isEnabled());
+        QCOMPARE(w.itemNumbers(), QStringList({"K002", "K003", "K004"}));
+        w.unselect();
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(w.redPixels(row), 0);
+
+        // The filter is not remembered for the next level: it is asked for each time.
+        w.window->setLowStockLevel(199);
+        QVERIFY(!only->isChecked());
+        QCOMPARE(w.list()->model()->rowCount(), 3);
+    }
+
+    void lowStockWindowGivesTheLevel_data()
+    {
+        QTest::addColumn<int>("start");   // -1: no level
+        QTest::addColumn<bool>("toggle"); // click the check box once
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("level");
+        QTest::newRow("off stays off, the box untouchable") << -1 << false << "" << -1;
+        QTest::newRow("off, switched on: the suggestion") << -1 << true << "" << int(LowStockWindow::kSuggestedLevel);
+        QTest::newRow("off, switched on and typed") << -1 << true << "25" << 25;
+        QTest::newRow("zero is a level") << -1 << true << "0" << 0;
+        QTest::newRow("on, kept") << 7 << false << "" << 7;
+        QTest::newRow("on, typed over") << 7 << false << "120" << 120;
+        QTest::newRow("on, switched off: the number no longer counts") << 7 << true << "" << -1;
+        QTest::newRow("beyond the highest level") << 3 << false << "123456789" << 12345678;
+    }
+    void lowStockWindowGivesTheLevel()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, toggle);
+        QFETCH(QString, typed);
+        QFETCH(int, level);
+        LowStockWindow window(start < 0 ? std::nullopt : std::optional<int32_t>(start));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("库存预警设置"));
+        QCOMPARE(window.objectName(), QStringLiteral("LowStockWindow"));
+        auto* enabled = window.findChild<QCheckBox*>(QStringLiteral("LowStockEnabledBox"));
+        auto* box = window.findChild<QSpinBox*>(QStringLiteral("LowStockLevelBox"));
+        auto* ok = window.findChild<QPushButton*>(QStringLiteral("LowStockOkButton"));
+        auto* cancel = window.findChild<QPushButton*>(QStringLiteral("LowStockCancelButton"));
+        QVERIFY(enabled && box && ok && cancel);
+        QCOMPARE(ok->text(), QStringLiteral("确定"));
+        QCOMPARE(cancel->text(), QStringLiteral("取消"));
+        QVERIFY(!enabled->accessibleName().isEmpty());
+        QCOMPARE(box->accessibleName(), QStringLiteral("预警库存数量"));
+        VERIFY_LAYOUT(window, layout::Allowances{});
+
+        QCOMPARE(box->isEnabled(), start >= 0);
+        QVERIFY(enabled->hasFocus()); // space, Tab, the number, Enter: all from the keyboard
+        if (toggle)
+            QTest::mouseClick(enabled, Qt::LeftButton, {}, QPoint(8, enabled->height() / 2));
+        if (!typed.isEmpty()) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, typed);
+        }
+        QSignalSpy accepted(&window, &QDialog::accepted);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(window.level(), level < 0 ? std::nullopt : std::optional<int32_t>(level));
     }
 
     void closingEndsShadingAndTellsTheApplication()

@@ -74,6 +74,7 @@ private slots:
     void modifyWithoutSelectedRow();
     void modifyRecordGoneBeforeOpen();
     void modifyRecordGoneBeforeSave();
+    void restockingWithOnlyLowStockShown();
     void failedWriteShowsStoreError_data();
     void failedWriteShowsStoreError();
     void priceTextAfterEditing_data();
@@ -382,6 +383,29 @@ void TestProductEditor::modifyWritesOnlyTheChangedBox()
 
     QCOMPARE(t.field(2, box + 1), stored);
     QCOMPARE(withoutField(t.fileBytes(), 1, box + 1), withoutField(before, 1, box + 1));
+}
+
+// With only low stock shown, a product restocked in the editor leaves the list at the reload,
+// and nothing else is selected in its place when the editor closes.
+void TestProductEditor::restockingWithOnlyLowStockShown()
+{
+    EditorTable t;
+    QVERIFY(t.open());
+    t.list.setLowStockLevel(199); // K001 holds 100, K003 199
+    t.list.setLowStockOnly(true);
+    t.list.selectRow(1);
+    ProductEditor editor(t.store, t.list, t.dialogs, EditorMode::ModifyMode);
+    const auto prefilled = editor.prefill();
+    QVERIFY(prefilled);
+    QCOMPARE(prefilled->at(ItemNumberField), std::string("K003"));
+
+    EditorInput in = untouched(*prefilled);
+    in[StockField] = std::string("500");
+    QCOMPARE(editor.save(in, false), ProductEditor::SaveOutcome::SavedClose);
+    QCOMPARE(t.list.rowCount(), 1);
+    QCOMPARE(t.list.cellText(0, 1), std::string("K001"));
+    editor.restoreSelection();
+    QCOMPARE(t.list.selectedRow(), -1);
 }
 
 void TestProductEditor::selectionAfterModifyFollowsTheRecord_data()

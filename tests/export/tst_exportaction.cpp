@@ -152,18 +152,21 @@ void TestExportAction::exportsShownTexts_data()
     QTest::addColumn<Rows>("rows");         // used when not the seed
     QTest::addColumn<QByteArray>("searchKey"); // GBK; rows that do not match are not shown
     QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<int>("lowStockOnly"); // the seed shown with only stock at or under this; -1: off
 
-    QTest::newRow("the four sample products") << true << Rows{} << QByteArray() << false;
+    QTest::newRow("the four sample products") << true << Rows{} << QByteArray() << false << -1;
     QTest::newRow("a search result: only the rows shown")
-        << true << Rows{} << QByteArray("K003") << false;
+        << true << Rows{} << QByteArray("K003") << false << -1;
+    QTest::newRow("only low stock: a reorder list of the rows shown")
+        << true << Rows{} << QByteArray() << false << 199;
     QTest::newRow("apostrophes, quotes and empty texts")
         << false
         << Rows{{"Tom's", "K'01", gbk("1.5 元"), "", "0", "it''s"},
                 {"", "", "", "", "", ""},
                 {"'", "\"", gbk("0 元"), gbk("件"), "-7", gbk("备注 ")}}
-        << QByteArray() << false;
+        << QByteArray() << false << -1;
     QTest::newRow("an earlier workbook at the path is replaced unasked")
-        << true << Rows{} << QByteArray() << true;
+        << true << Rows{} << QByteArray() << true << -1;
 }
 
 void TestExportAction::exportsShownTexts()
@@ -172,12 +175,19 @@ void TestExportAction::exportsShownTexts()
     QFETCH(Rows, rows);
     QFETCH(QByteArray, searchKey);
     QFETCH(bool, earlierFile);
+    QFETCH(int, lowStockOnly);
 
     ListFixture f;
     if (seed)
         QVERIFY(f.loadSeed());
     else
         f.setRows(rows);
+    if (lowStockOnly >= 0) {
+        f.seed->list.setLowStockLevel(lowStockOnly);
+        f.seed->list.setLowStockOnly(true);
+        QCOMPARE(f.list().rowCount(), 2); // K001 with 100, K003 with 199
+        QCOMPARE(f.list().cellText(1, 1), std::string("K003"));
+    }
     if (!searchKey.isEmpty()) {
         f.keepRowsMatching(searchKey.toStdString());
         QVERIFY(f.list().rowCount() < 4);

@@ -18,6 +18,7 @@ private slots:
     void summary();
     void narrowListKeepsSummaryInside();
     void earlierReportLeavesNothing();
+    void lowStockOnlyReportsTheRowsShown();
     void marginsSetTogether();
 };
 
@@ -146,6 +147,29 @@ void TestProductReport::marginsSetTogether()
     QCOMPARE(grid.printMargin(PrintMargin::FooterBand), 6);
     QCOMPARE(grid.printMargin(PrintMargin::HeaderGap), 0); // never negative
     QCOMPARE(grid.printMargins(), (ReportGrid::PrintMargins{1, 2, 3, 4, 5, 6, 0}));
+}
+
+// With only low stock shown the report is a reorder list: those rows, counted and summed alone.
+void TestProductReport::lowStockOnlyReportsTheRowsShown()
+{
+    ListFixture f;
+    QVERIFY(f.loadSeed());
+    f.seed->list.setLowStockLevel(199);
+    f.seed->list.setLowStockOnly(true);
+    ReportGrid grid;
+    BuildProductReport(f.list(), grid);
+
+    QCOMPARE(grid.rowCount(), 4);
+    QCOMPARE(grid.cellText(1, 1), std::string("K001"));
+    QCOMPARE(grid.cellText(1, 4), std::string("100"));
+    QCOMPARE(grid.cellText(2, 1), std::string("K003"));
+    QCOMPARE(grid.cellText(2, 4), std::string("199"));
+    QCOMPARE(grid.cellText(3, 0), gbk("报表商品共计：  2  种 ，总计：  299  件"));
+
+    // Off again, the next report holds every product.
+    f.seed->list.setLowStockOnly(false);
+    BuildProductReport(f.list(), grid);
+    QCOMPARE(grid.rowCount(), 6);
 }
 
 QTEST_GUILESS_MAIN(TestProductReport)

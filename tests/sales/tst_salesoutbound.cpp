@@ -140,6 +140,24 @@ private slots:
         QCOMPARE(f_->stockOf("K001"), 100);
     }
 
+    // With only low stock shown, the sale's reload keeps the list to those rows, and the sold
+    // product is found again among them.
+    void saleKeepsOnlyLowStockShown()
+    {
+        f_->list.setLowStockLevel(199); // K001 holds 100, K003 199
+        f_->list.setLowStockOnly(true);
+        QCOMPARE(f_->list.rowCount(), 2);
+        openSale(1);
+        QCOMPARE(QByteArray::fromStdString(sale_->productText()), g("测试商品 - K003"));
+        QVERIFY(sale_->ConfirmSale());
+        QCOMPARE(f_->stockOf("K003"), 198);
+        QCOMPARE(f_->list.rowCount(), 2);
+        QCOMPARE(f_->list.cellText(1, 4), std::string("198"));
+        sale_->RestoreSelection();
+        QCOMPARE(f_->list.selectedRow(), 1);
+        QCOMPARE(f_->list.cellText(1, 1), std::string("K003"));
+    }
+
     // Quantity typed over the default, then confirmed.
     void quantity_data()
     {
