@@ -3,12 +3,16 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
+#include "AutoBackupDialog.h"
 #include "ExportWindow.h"
+#include "Gbk.h"
 #include "ProductEditorWindow.h"
+#include "ProductTable.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
 #include "SalesChartWindow.h"
 #include "SalesRecordsWindow.h"
+#include "ShopSettings.h"
 #include "Theme.h"
 
 #include <QApplication>
@@ -31,9 +35,11 @@ AppWiring::Look::Look()
 
 AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     : runDirectory_(std::move(runDirectory))
+    , presence_(runDirectory_.path())
     , window_(runDirectory_.path(), store_, dialogs_)
     , report_(window_.productList(), dialogs_, &window_)
     , online_(dialogs_, runDirectory_, std::move(online))
+    , backup_(runDirectory_.path(), dialogs_, clock_, presence_)
 {
     connectWindows();
 }
@@ -41,6 +47,7 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
 void AppWiring::connectWindows()
 {
     MainWindow* window = &window_;
+    connectBackup(); // first: the backup at closing runs before the program quits
     QObject::connect(window, &MainWindow::closed, qApp, &QCoreApplication::quit);
     // Sales that a killed copy left half-done are settled before anyone sees the stock.
     QObject::connect(window, &MainWindow::tableOpened, window,
@@ -61,4 +68,45 @@ void AppWiring::connectWindows()
     });
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
     online_.connectTo(window_);
+}
+
+void AppWiring::connectBackup()
+{
+    MainWindow* window = &window_;
+    QObject::connect(window, &MainWindow::closed, window, [this] { backup_.backUpAtClose(autoBackupsKept()); });
+    QObject::connect(window, &MainWindow::backupRequested, window, [this] { backup_.backUp(); });
+    QObject::connect(window, &MainWindow::restoreRequested, window, [this] {
+        if (!backup_.restore())
+            return;
+        // The table file was replaced: this copy's store still has the one set aside open.
+        store_.CloseTable(gbk("数据库"));
+        openProductTable(runDirectory_.path(), store_, dialogs_);
+        SettleInterruptedSales(store_, runDirectory_.path());
+        window_.productList().reload();
+    });
+    QObject::connect(window, &MainWindow::autoBackupSettingsRequested, window, [this] { setAutoBackupsKept(); });
+}
+
+int AppWiring::autoBackupsKept() const
+{
+    const std::string value = ShopSettingsFile::Read(runDirectory_.path()).settings.option("auto_backup");
+    bool ok = false;
+    const int kept = QString::fromStdString(value).toInt(&ok);
+    return ok && kept > 0 ? std::min(kept, AutoBackupDialog::kMaxKept) : 0;
+}
+
+void AppWiring::setAutoBackupsKept()
+{
+    const std::optional<int> kept = AutoBackupDialog::ask(autoBackupsKept(), &window_);
+    if (!kept)
+        return;
+    ShopSettingsRead read = ShopSettingsFile::Read(runDirectory_.path());
+    if (!read.problem.empty()) {
+        dialogs_.inform(read.problem, {}, MessageIcon::Error);
+        return;
+    }
+    read.settings.setOption("auto_backup", *kept > 0 ? std::to_string(*kept) : std::string());
+    const StoreResult<> written = ShopSettingsFile::Write(runDirectory_.path(), read.settings);
+    if (!written.ok())
+        dialogs_.inform(written.error.empty() ? gbk("设置保存失败！") : written.error, {}, MessageIcon::Error);
 }

@@ -3,7 +3,10 @@
 // program, the start-up benchmark and the GUI test all build this same unit.
 #pragma once
 
+#include "BackupCommands.h"
+#include "Clock.h"
 #include "ControlNames.h"
+#include "FolderPresence.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
 #include "ProductReportPreview.h"
@@ -32,6 +35,10 @@ public:
 
 private:
     void connectWindows();
+    void connectBackup();
+    // The backups to keep at closing, from the settings file (0: none).
+    int autoBackupsKept() const;
+    void setAutoBackupsKept();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
@@ -41,10 +48,14 @@ private:
     };
 
     RunDirectory runDirectory_;
+    // Marked before the table opens, so a restore in another copy sees this one.
+    FolderPresence presence_;
     Look look_;
     RecordStore store_;
     QtDialogs dialogs_;
     MainWindow window_;
     ProductReportPreview report_;
     OnlineServices online_;
+    SystemClock clock_;
+    BackupCommands backup_;
 };

@@ -144,6 +144,15 @@ void MainWindow::createControls()
     QAction* salesChartAction = moreMenu->addAction(QStringLiteral("销售图表"));
     salesChartAction->setObjectName(QStringLiteral("SalesChartAction"));
     connect(salesChartAction, &QAction::triggered, this, &MainWindow::salesChartRequested);
+    QAction* backupAction = moreMenu->addAction(QStringLiteral("备份数据"));
+    backupAction->setObjectName(QStringLiteral("BackupAction"));
+    connect(backupAction, &QAction::triggered, this, &MainWindow::backupRequested);
+    QAction* restoreAction = moreMenu->addAction(QStringLiteral("恢复数据"));
+    restoreAction->setObjectName(QStringLiteral("RestoreAction"));
+    connect(restoreAction, &QAction::triggered, this, &MainWindow::restoreRequested);
+    QAction* autoBackupAction = moreMenu->addAction(QStringLiteral("自动备份设置"));
+    autoBackupAction->setObjectName(QStringLiteral("AutoBackupAction"));
+    connect(autoBackupAction, &QAction::triggered, this, &MainWindow::autoBackupSettingsRequested);
     moreButton_->setMenu(moreMenu);
 
     searchBox_ = new QLineEdit(area);

@@ -48,6 +48,9 @@ signals:
     void printRequested();
     void aboutRequested();
     void salesChartRequested();     // 更多 > 销售图表
+    void backupRequested();         // 更多 > 备份数据
+    void restoreRequested();        // 更多 > 恢复数据
+    void autoBackupSettingsRequested(); // 更多 > 自动备份设置
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created

@@ -12,6 +12,9 @@ public:
     std::string saveFileName(const std::string& initialName, const std::string& filterText,
                              const std::string& defaultExtension) override;
     void setWaitCursor(bool on) override;
+    std::string chooseSavePath(const std::string& proposedPath, const std::string& filterText,
+                               const std::string& defaultExtension) override;
+    std::string chooseOpenPath(const std::string& directory, const std::string& filterText) override;
 
 private:
     int waitDepth_ = 0;
