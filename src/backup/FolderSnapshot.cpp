@@ -78,24 +78,26 @@ FolderSnapshot SnapshotSellingFolder(const std::string& runDirectory)
     FolderSnapshot snapshot;
     const std::string tablePath = runDirectory + "/" + kShopTableFileName;
     const std::string alias = gbk("备份");
-    RecordStore settler;
-    // Opening takes the whole-file lock once, without waiting: a sale under way refuses it.
-    bool opened = false;
-    for (int attempt = 0; attempt < 200 && !opened; ++attempt) {
-        opened = settler.OpenTable(tablePath, alias);
-        if (!opened && settler.LastErrorCode() != StoreError::LockViolation && settler.LastErrorCode() != StoreError::SharingViolation)
-            break;
-        if (!opened)
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    if (!opened) {
-        snapshot.problem = gbk("无法打开商品数据库：") + StoreErrorText(settler.LastErrorCode());
-        return snapshot;
-    }
-    settler.SetCurrentTable(alias);
+    RecordStore settler; // opened only when a dead copy left a sale to settle
 
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        SettleInterruptedSales(settler, runDirectory);
+        if (AnyInterruptedSale(runDirectory)) {
+            // Opening takes the whole-file lock once, without waiting: a sale under way refuses it.
+            bool opened = settler.SetCurrentTable(alias);
+            for (int tries = 0; tries < 200 && !opened; ++tries) {
+                opened = settler.OpenTable(tablePath, alias) && settler.SetCurrentTable(alias);
+                const int code = settler.LastErrorCode();
+                if (!opened && code != StoreError::LockViolation && code != StoreError::SharingViolation)
+                    break;
+                if (!opened)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            if (!opened) {
+                snapshot.problem = gbk("无法打开商品数据库：") + StoreErrorText(settler.LastErrorCode());
+                return snapshot;
+            }
+            SettleInterruptedSales(settler, runDirectory);
+        }
         // A descriptor of our own: its locks conflict with every store's, this program's included.
         const int fd = ::open(tablePath.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) {

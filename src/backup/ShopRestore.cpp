@@ -10,6 +10,7 @@
 #include "SalesDayFile.h"
 #include "WholeFile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -59,6 +60,13 @@ void removeFolder(const std::string& folder, const std::vector<ShopFile>& files)
     ::rmdir(folder.c_str());
 }
 
+// A copy only this process reads, gone with its temporary folder: no sync needed.
+bool writeScratch(const std::string& path, const std::string& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+}
+
 } // namespace
 
 ShopFilesSummary SummarizeShopFiles(const std::vector<ShopFile>& files)
@@ -70,7 +78,7 @@ ShopFilesSummary SummarizeShopFiles(const std::vector<ShopFile>& files)
             const std::string path = dir.path().toStdString() + "/" + kShopTableFileName;
             RecordStore store;
             const std::string alias = gbk("备份");
-            if (!dir.isValid() || WriteWholeFile(path, file.bytes, Placing::NewOnly) != 0) {
+            if (!dir.isValid() || !writeScratch(path, file.bytes)) {
                 summary.problem = gbk("无法检查备份中的商品数据库！");
                 continue;
             }
@@ -87,7 +95,7 @@ ShopFilesSummary SummarizeShopFiles(const std::vector<ShopFile>& files)
             summary.days.push_back(file.name);
             QTemporaryDir dir;
             const std::string path = dir.path().toStdString() + "/" + file.name;
-            if (dir.isValid() && WriteWholeFile(path, file.bytes, Placing::NewOnly) == 0)
+            if (dir.isValid() && writeScratch(path, file.bytes))
                 summary.salesLines += int(ReadSalesDay(path).size());
         }
     }
