@@ -115,6 +115,7 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("caption");
         QTest::newRow("sales chart") << "SalesChartAction" << "SalesChartWindow" << "销售图表";
+        QTest::newRow("automatic backup") << "AutoBackupAction" << "AutoBackupDialog" << "自动备份设置";
     }
     void eachMenuActionOpensItsWindow()
     {
