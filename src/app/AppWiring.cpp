@@ -5,7 +5,9 @@
 #include "AppIcon.h"
 #include "AutoBackupDialog.h"
 #include "ExportWindow.h"
+#include "DatabaseBackup.h"
 #include "Gbk.h"
+#include "PgShopStore.h"
 #include "ProductEditorWindow.h"
 #include "ProductTable.h"
 #include "SaleIntent.h"
@@ -73,9 +75,21 @@ void AppWiring::connectWindows()
 void AppWiring::connectBackup()
 {
     MainWindow* window = &window_;
-    QObject::connect(window, &MainWindow::closed, window, [this] { backup_.backUpAtClose(autoBackupsKept()); });
-    QObject::connect(window, &MainWindow::backupRequested, window, [this] { backup_.backUp(); });
+    QObject::connect(window, &MainWindow::closed, window, [this] {
+        backup_.setSource(backupSource());
+        backup_.backUpAtClose(autoBackupsKept());
+    });
+    QObject::connect(window, &MainWindow::backupRequested, window, [this] {
+        backup_.setSource(backupSource());
+        backup_.backUp();
+    });
     QObject::connect(window, &MainWindow::restoreRequested, window, [this] {
+        if (shopInDatabase()) {
+            dialogs_.inform(gbk("商品和销售数据保存在共享数据库中，不能在这里直接恢复。\n"
+                                "可以先把备份恢复到只有本程序的另一个文件夹中，再把那里的数据导入一个空的数据库。"),
+                            {}, MessageIcon::Information);
+            return;
+        }
         if (!backup_.restore())
             return;
         // The table file was replaced: this copy's store still has the one set aside open.
@@ -85,6 +99,23 @@ void AppWiring::connectBackup()
         window_.productList().reload();
     });
     QObject::connect(window, &MainWindow::autoBackupSettingsRequested, window, [this] { setAutoBackupsKept(); });
+}
+
+bool AppWiring::shopInDatabase() const
+{
+    return ShopSettingsFile::Read(runDirectory_.path()).settings.usesDatabase();
+}
+
+BackupCommands::Source AppWiring::backupSource() const
+{
+    const ShopSettings settings = ShopSettingsFile::Read(runDirectory_.path()).settings;
+    if (!settings.usesDatabase())
+        return {};
+    // The store is made on the backup's own thread: one store object per thread.
+    return [settings](const std::string& path, const LocalDateTime& now) {
+        PgShopStore store(PgSettings{settings.connection}, settings.till);
+        return BackUpDatabase(store, path, now);
+    };
 }
 
 int AppWiring::autoBackupsKept() const

@@ -36,6 +36,9 @@ public:
 private:
     void connectWindows();
     void connectBackup();
+    // Where backups come from now: the shared database when the settings name one.
+    BackupCommands::Source backupSource() const;
+    bool shopInDatabase() const;
     // The backups to keep at closing, from the settings file (0: none).
     int autoBackupsKept() const;
     void setAutoBackupsKept();

@@ -68,6 +68,11 @@ std::string BackupCommands::backupFolder() const
     return DefaultBackupFolder(runDirectory_);
 }
 
+BackupOutcome BackupCommands::backUpTo(const std::string& path, const LocalDateTime& now) const
+{
+    return source_ ? source_(path, now) : BackUpFolder(runDirectory_, path, now);
+}
+
 void BackupCommands::backUp()
 {
     const LocalDateTime now = clock_.now();
@@ -76,7 +81,7 @@ void BackupCommands::backUp()
     if (path.empty())
         return;
     dialogs_.setWaitCursor(true);
-    const BackupOutcome outcome = offThisThread([&] { return BackUpFolder(runDirectory_, path, now); });
+    const BackupOutcome outcome = offThisThread([&] { return backUpTo(path, now); });
     dialogs_.setWaitCursor(false);
     if (!outcome.written) {
         dialogs_.inform(gbk("备份失败！") + "\n" + outcome.problem, {}, MessageIcon::Error);
@@ -144,8 +149,7 @@ void BackupCommands::backUpAtClose(int keep)
         return;
     const LocalDateTime now = clock_.now();
     const std::string folder = backupFolder();
-    const BackupOutcome outcome =
-        offThisThread([&] { return BackUpFolder(runDirectory_, folder + "/" + BackupFileName(now), now); });
+    const BackupOutcome outcome = offThisThread([&] { return backUpTo(folder + "/" + BackupFileName(now), now); });
     if (!outcome.written) {
         dialogs_.inform(gbk("关闭时自动备份失败！") + "\n" + outcome.problem, {}, MessageIcon::Error);
         return;

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "ShopBackup.h"
 
+#include <functional>
 #include <string>
 
 class Dialogs;
@@ -29,9 +30,17 @@ public:
     // The run directory's default backup folder, for the open dialog of restore.
     std::string backupFolder() const;
 
+    // What a backup archives, run off the calling thread: the run directory unless set (for a
+    // shop kept in the shared database). An empty source goes back to the run directory.
+    using Source = std::function<BackupOutcome(const std::string& path, const LocalDateTime& now)>;
+    void setSource(Source source) { source_ = std::move(source); }
+
 private:
     std::string runDirectory_;
     Dialogs& dialogs_;
     const Clock& clock_;
     const FolderPresence& presence_;
+    Source source_;
+
+    BackupOutcome backUpTo(const std::string& path, const LocalDateTime& now) const;
 };

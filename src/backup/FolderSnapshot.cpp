@@ -12,6 +12,7 @@
 #include "SalesDayFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>

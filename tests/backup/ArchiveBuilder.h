@@ -49,7 +49,7 @@ inline bool writeArchive(const QString& path, const std::vector<ArchiveEntrySpec
             archive_entry_set_rdev(e, 0x0103); // 1:3, /dev/null
         const bool data = spec.type == AE_IFREG && !spec.hardLink;
         archive_entry_set_size(e, data ? la_int64_t(spec.bytes.size()) : 0);
-        ok = ok && archive_write_header(a, e) == ARCHIVE_OK;
+        ok = ok && archive_write_header(a, e) >= ARCHIVE_WARN; // a warning: a name kept as raw bytes
         if (data && !spec.bytes.empty())
             ok = ok && archive_write_data(a, spec.bytes.data(), spec.bytes.size()) == la_ssize_t(spec.bytes.size());
         archive_entry_free(e);

@@ -92,6 +92,27 @@ private slots:
                  shop.dialogs.lastText().c_str());
     }
 
+    // A shop kept elsewhere (the shared database) comes in as a source: its files are archived,
+    // not the run directory's.
+    void backUpFromAnotherSource()
+    {
+        Shop shop;
+        QVERIFY(shop.start());
+        ShopFolder elsewhere;
+        QVERIFY(elsewhere.write());
+        QVERIFY(elsewhere.writeFile("2016-07-01.jl", "x"));
+        shop.commands->setSource([&](const std::string& path, const LocalDateTime& now) {
+            return WriteBackup(ReadQuietFolder(elsewhere.runDirectory()), path, now);
+        });
+        const std::string chosen = shop.dir.filePath(QStringLiteral("b.tar.gz")).toStdString();
+        shop.dialogs.savePaths = {chosen};
+        shop.commands->backUp();
+        const ShopArchiveContents contents = UnpackShopArchive(chosen);
+        QCOMPARE(contents.files.size(), size_t(2));
+        QCOMPARE(contents.files[1].name, "2016-07-01.jl");
+        QVERIFY(contains(shop.dialogs.lastText(), "备份成功"));
+    }
+
     void backUpCancelledOrRefused_data()
     {
         QTest::addColumn<QString>("answer"); // empty: cancelled; relative paths lie under the shop

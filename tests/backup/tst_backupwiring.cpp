@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -51,7 +52,7 @@ struct Answers {
     std::vector<std::function<void(QWidget*)>> steps;
     QStringList seen;
     QTimer timer;
-    QWidget* last = nullptr;
+    QPointer<QWidget> last; // a window at the address of a closed one is a new one
 
     explicit Answers(std::vector<std::function<void(QWidget*)>> s) : steps(std::move(s))
     {
@@ -127,6 +128,39 @@ private slots:
         Answers off({keepBackups(0)});
         program.trigger("AutoBackupAction");
         QCOMPARE(ShopSettingsFile::Read(program.runDirectory()).settings.option("auto_backup"), "");
+    }
+
+    // With a database named in the settings, the database is what a backup archives (here one
+    // that cannot be reached, so the backup fails instead of archiving the folder), and a restore
+    // into the folder is refused before any file is asked for.
+    void aShopInTheDatabase()
+    {
+        Program program;
+        QVERIFY(program.start());
+        ShopSettings settings;
+        settings.connection = "host=" + program.runDirectory() + "/no-server dbname=shop";
+        QVERIFY(ShopSettingsFile::Write(program.runDirectory(), settings).ok());
+        const QStringList before = program.entries();
+        {
+            Answers answers({clickOk});
+            program.trigger("RestoreAction");
+            QCOMPARE(answers.seen.size(), 1);
+            QVERIFY2(answers.seen[0].contains(QStringLiteral("共享数据库")), qPrintable(answers.seen[0]));
+        }
+        QTemporaryDir archives;
+        const QString path = archives.filePath(QStringLiteral("b.tar.gz"));
+        Answers answers({[&](QWidget* modal) {
+                             auto* dialog = qobject_cast<QFileDialog*>(modal);
+                             QVERIFY(dialog);
+                             dialog->selectFile(path);
+                             static_cast<QDialog*>(dialog)->accept();
+                         },
+                         clickOk});
+        program.trigger("BackupAction");
+        QCOMPARE(answers.seen.size(), 2);
+        QVERIFY2(answers.seen[1].contains(QStringLiteral("备份失败")), qPrintable(answers.seen[1]));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(program.entries(), before + QStringList{QStringLiteral("备份")});
     }
 
     void restoreReloadsTheList()

@@ -123,6 +123,8 @@ private slots:
                                            << foreign;
         QTest::newRow("dot slash") << std::vector{table(), day("./2016-05-01.jl")} << gz << foreign;
         QTest::newRow("unknown file") << std::vector{table(), day("orvanto.ini")} << gz << foreign;
+        QTest::newRow("name not in UTF-8") << std::vector{table(), day("\xff\xfe\x80.jl")} << gz << foreign;
+        QTest::newRow("empty name") << std::vector{table(), day("")} << gz << foreign;
         QTest::newRow("not a date") << std::vector{table(), day("2016-02-30.jl")} << gz << foreign;
         QTest::newRow("symbolic link as a day")
             << std::vector{table(), ArchiveEntrySpec{"2016-05-01.jl", {}, AE_IFLNK, "/etc/passwd"}} << gz << foreign;
