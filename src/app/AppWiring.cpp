@@ -4,8 +4,8 @@
 
 #include "AppIcon.h"
 #include "AutoBackupDialog.h"
-#include "ExportWindow.h"
 #include "DatabaseBackup.h"
+#include "ExportWindow.h"
 #include "Gbk.h"
 #include "PgShopStore.h"
 #include "ProductEditorWindow.h"
