@@ -1,6 +1,6 @@
 // The new files are first written whole into a hidden folder of their own; only then do the old
-// ones move aside and the new ones take their names, all by rename within the one file system,
-// under the day files' directory lock that every append and every starting copy waits for.
+// ones go aside and the new ones take their names, all by link and rename within the one file
+// system, under the day files' directory lock that every append and every starting copy waits for.
 #include "ShopRestore.h"
 
 #include "FolderCodec.h"
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -28,7 +29,8 @@ bool isIntentName(const std::string& name)
     return name.starts_with(".sale-") && name.ends_with(".intent");
 }
 
-// What the restore moves aside: the table, the day files, and intents of unfinished sales.
+// What the restore moves aside: the table, the day files, and intents of unfinished sales; files
+// only, as the program never makes anything else under those names.
 std::vector<std::string> currentShopFiles(const std::string& directory)
 {
     std::vector<std::string> names;
@@ -37,7 +39,9 @@ std::vector<std::string> currentShopFiles(const std::string& directory)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (IsShopFileName(name) || isIntentName(name))
+        struct stat info{};
+        if ((IsShopFileName(name) || isIntentName(name)) && ::lstat((directory + "/" + name).c_str(), &info) == 0
+            && S_ISREG(info.st_mode))
             names.push_back(name);
     }
     ::closedir(dir);
@@ -149,11 +153,25 @@ RestoreOutcome RestoreShopFiles(const std::string& runDirectory, const std::vect
             aside = runDirectory + "/" + SetAsideFolderName(now) + "-" + std::to_string(n);
         }
 
-        std::vector<std::string> movedAside;
-        std::vector<std::string> placed;
+        // A file the backup replaces is linked aside and then replaced by rename, so its name
+        // never goes missing: a copy killed half-way leaves the table in place, never a folder
+        // without one that the next start would fill with the seed.
+        std::set<std::string> incoming;
+        for (const ShopFile& file : files)
+            incoming.insert(file.name);
+        std::vector<std::string> linked;     // old file still in place, a link to it aside
+        std::vector<std::string> movedAside; // old file moved aside, nothing replaces it
+        std::vector<std::string> placed;     // new file in place
         const auto undo = [&] {
-            for (const std::string& name : placed)
-                ::rename((runDirectory + "/" + name).c_str(), (staging + "/" + name).c_str());
+            for (const std::string& name : placed) {
+                if (std::find(linked.begin(), linked.end(), name) != linked.end())
+                    ::rename((aside + "/" + name).c_str(), (runDirectory + "/" + name).c_str());
+                else
+                    ::unlink((runDirectory + "/" + name).c_str());
+            }
+            for (const std::string& name : linked)
+                if (std::find(placed.begin(), placed.end(), name) == placed.end())
+                    ::unlink((aside + "/" + name).c_str());
             for (const std::string& name : movedAside)
                 ::rename((aside + "/" + name).c_str(), (runDirectory + "/" + name).c_str());
             removeFolder(staging, files);
@@ -161,13 +179,17 @@ RestoreOutcome RestoreShopFiles(const std::string& runDirectory, const std::vect
             syncDirectory(runDirectory);
         };
         for (const std::string& name : currentShopFiles(runDirectory)) {
-            if (::rename((runDirectory + "/" + name).c_str(), (aside + "/" + name).c_str()) != 0) {
+            const std::string from = runDirectory + "/" + name;
+            const std::string to = aside + "/" + name;
+            const bool replaced = incoming.count(name) > 0;
+            if ((replaced ? ::link(from.c_str(), to.c_str()) : ::rename(from.c_str(), to.c_str())) != 0) {
                 undo();
                 outcome.problem = gbk("无法移开当前数据，数据未恢复！");
                 return;
             }
-            movedAside.push_back(name);
+            (replaced ? linked : movedAside).push_back(name);
         }
+        syncDirectory(aside);
         for (const ShopFile& file : files) {
             if (::rename((staging + "/" + file.name).c_str(), (runDirectory + "/" + file.name).c_str()) != 0) {
                 undo();
@@ -177,7 +199,6 @@ RestoreOutcome RestoreShopFiles(const std::string& runDirectory, const std::vect
             placed.push_back(file.name);
         }
         ::rmdir(staging.c_str());
-        syncDirectory(aside);
         syncDirectory(runDirectory);
         outcome.restored = true;
         outcome.asideFolder = aside;

@@ -105,6 +105,27 @@ private slots:
         QVERIFY(RestoreShopFiles(shop.runDirectory(), backupFiles(), mine, kNow).restored);
     }
 
+    // A name the backup brings taken by a folder: the swap stops half-way, after the table was
+    // replaced, and puts back everything it had already set aside or replaced.
+    void aSwapThatStopsHalfWayIsUndone()
+    {
+        ShopFolder shop;
+        QVERIFY(shop.write());
+        QVERIFY(shop.writeFile("2016-05-01.jl", "old one"));
+        QVERIFY(shop.writeFile(".sale-99-1.intent", "L\n1\n1\n2016-05-01.jl\n0\n100\nend\n"));
+        QVERIFY(QDir(shop.dir.path()).mkpath(QStringLiteral("2016-06-01.jl/inside")));
+        const QStringList before = shop.entries();
+        const std::string table = shop.readFile(kTable);
+        FolderPresence mine(shop.runDirectory());
+        const RestoreOutcome outcome = RestoreShopFiles(shop.runDirectory(), backupFiles(), mine, kNow);
+        QVERIFY(!outcome.restored);
+        QVERIFY(!outcome.problem.empty());
+        QCOMPARE(shop.entries(), before);
+        QCOMPARE(shop.readFile(kTable), table);
+        QCOMPARE(shop.readFile("2016-05-01.jl"), "old one");
+        QVERIFY(QFileInfo(shop.dir.filePath(".sale-99-1.intent")).isFile());
+    }
+
     // A full disk refuses the new files: the folder is left as it was, nothing half restored.
     void aFullDiskKeepsTheShop()
     {
