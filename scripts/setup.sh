@@ -22,6 +22,7 @@ packages=(
   libcurl4-openssl-dev
   libsodium-dev
   libgsf-1-dev
+  libarchive-dev zlib1g-dev   # backup archives; zlib checks their gzip checksum
   fonts-wqy-microhei
   libpq-dev             # libpq's header; the program opens libpq5 itself on first use
 )

@@ -3,19 +3,24 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
+#include "AutoBackupDialog.h"
+#include "DatabaseBackup.h"
 #include "DatabaseSettingsWindow.h"
 #include "ExportWindow.h"
+#include "Gbk.h"
 #include "LiveRefresh.h"
-#include "PgChangeListener.h"
-#include "PgShopStore.h"
 #include "LowStockSetting.h"
 #include "LowStockWindow.h"
+#include "PgChangeListener.h"
+#include "PgShopStore.h"
 #include "ProductEditorWindow.h"
+#include "ProductTable.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
 #include "SalesChartWindow.h"
 #include "SalesRecordsWindow.h"
 #include "ShopMoveCommands.h"
+#include "ShopSettings.h"
 #include "Theme.h"
 #include "WaitingShopStore.h"
 
@@ -40,9 +45,11 @@ AppWiring::Look::Look()
 
 AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     : runDirectory_(std::move(runDirectory))
+    , presence_(runDirectory_.path())
     , window_(runDirectory_.path(), store_, dialogs_)
     , report_(window_.productList(), dialogs_, &window_)
     , online_(dialogs_, runDirectory_, std::move(online))
+    , backup_(runDirectory_.path(), dialogs_, clock_, presence_)
 {
     useShopSettings();
     window_.setLowStockLevel(LowStockSetting::Read(runDirectory_.path()));
@@ -64,6 +71,7 @@ void AppWiring::useShopSettings()
     settingsProblem_ = read.problem;
     if (!read.settings.usesDatabase())
         return;
+    shopSettings_ = read.settings;
     PgSettings pg;
     pg.connection = read.settings.connection;
     shared_ = std::make_unique<WaitingShopStore>(std::make_unique<PgShopStore>(pg, read.settings.till));
@@ -93,6 +101,7 @@ void AppWiring::editLowStockLevel()
 void AppWiring::connectWindows()
 {
     MainWindow* window = &window_;
+    connectBackup(); // first: the backup at closing runs before the program quits
     QObject::connect(window, &MainWindow::closed, qApp, &QCoreApplication::quit);
     // Sales that a killed copy left half-done are settled before anyone sees the stock.
     QObject::connect(window, &MainWindow::tableOpened, window, [this] {
@@ -126,4 +135,75 @@ void AppWiring::connectWindows()
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
     QObject::connect(window, &MainWindow::lowStockSettingsRequested, window, [this] { editLowStockLevel(); });
     online_.connectTo(window_);
+}
+
+void AppWiring::connectBackup()
+{
+    MainWindow* window = &window_;
+    QObject::connect(window, &MainWindow::closed, window, [this] {
+        backup_.setSource(backupSource());
+        backup_.backUpAtClose(autoBackupsKept());
+    });
+    QObject::connect(window, &MainWindow::backupRequested, window, [this] {
+        backup_.setSource(backupSource());
+        backup_.backUp();
+    });
+    QObject::connect(window, &MainWindow::restoreRequested, window, [this] {
+        if (shopInDatabase()) {
+            dialogs_.inform(gbk("商品和销售数据保存在共享数据库中，不能在这里直接恢复。\n"
+                                "可以先把备份恢复到只有本程序的另一个文件夹中，再把那里的数据导入一个空的数据库。"),
+                            {}, MessageIcon::Information);
+            return;
+        }
+        if (!backup_.restore())
+            return;
+        // The table file was replaced: this copy's store still has the one set aside open.
+        store_.CloseTable(gbk("数据库"));
+        openProductTable(runDirectory_.path(), store_, dialogs_);
+        SettleInterruptedSales(store_, runDirectory_.path());
+        window_.productList().reload();
+    });
+    QObject::connect(window, &MainWindow::autoBackupSettingsRequested, window, [this] { setAutoBackupsKept(); });
+}
+
+bool AppWiring::shopInDatabase() const
+{
+    return shared_ != nullptr;
+}
+
+BackupCommands::Source AppWiring::backupSource() const
+{
+    // The shop the windows show: settings saved since start take effect at the next start.
+    if (!shared_)
+        return {};
+    const ShopSettings settings = shopSettings_;
+    // The store is made on the backup's own thread: one store object per thread.
+    return [settings](const std::string& path, const LocalDateTime& now) {
+        PgShopStore store(PgSettings{settings.connection}, settings.till);
+        return BackUpDatabase(store, path, now);
+    };
+}
+
+int AppWiring::autoBackupsKept() const
+{
+    const std::string value = ShopSettingsFile::Read(runDirectory_.path()).settings.option("auto_backup");
+    bool ok = false;
+    const int kept = QString::fromStdString(value).toInt(&ok);
+    return ok && kept > 0 ? std::min(kept, AutoBackupDialog::kMaxKept) : 0;
+}
+
+void AppWiring::setAutoBackupsKept()
+{
+    const std::optional<int> kept = AutoBackupDialog::ask(autoBackupsKept(), &window_);
+    if (!kept)
+        return;
+    ShopSettingsRead read = ShopSettingsFile::Read(runDirectory_.path());
+    if (!read.problem.empty()) {
+        dialogs_.inform(read.problem, {}, MessageIcon::Error);
+        return;
+    }
+    read.settings.setOption("auto_backup", *kept > 0 ? std::to_string(*kept) : std::string());
+    const StoreResult<> written = ShopSettingsFile::Write(runDirectory_.path(), read.settings);
+    if (!written.ok())
+        dialogs_.inform(written.error.empty() ? gbk("设置保存失败！") : written.error, {}, MessageIcon::Error);
 }

@@ -3,7 +3,10 @@
 // program, the start-up benchmark and the GUI test all build this same unit.
 #pragma once
 
+#include "BackupCommands.h"
+#include "Clock.h"
 #include "ControlNames.h"
+#include "FolderPresence.h"
 #include "MainWindow.h"
 #include "OnlineServices.h"
 #include "ProductReportPreview.h"
@@ -45,6 +48,13 @@ private:
     void useShopSettings();
     // The level is applied at once and kept in the settings file for the next start.
     void editLowStockLevel();
+    void connectBackup();
+    // Where backups come from now: the shared database when the settings name one.
+    BackupCommands::Source backupSource() const;
+    bool shopInDatabase() const;
+    // The backups to keep at closing, from the settings file (0: none).
+    int autoBackupsKept() const;
+    void setAutoBackupsKept();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
@@ -54,6 +64,8 @@ private:
     };
 
     RunDirectory runDirectory_;
+    // Marked before the table opens, so a restore in another copy sees this one.
+    FolderPresence presence_;
     Look look_;
     RecordStore store_;
     QtDialogs dialogs_;
@@ -64,4 +76,7 @@ private:
     std::unique_ptr<PgChangeListener> listener_;
     std::unique_ptr<LiveRefresh> liveRefresh_;
     std::string settingsProblem_; // GBK, told once the main window is up
+    ShopSettings shopSettings_;   // as read at start, when they name a database
+    SystemClock clock_;
+    BackupCommands backup_;
 };

@@ -162,6 +162,16 @@ void MainWindow::createControls()
     QAction* exportFolderAction = moreMenu->addAction(QStringLiteral("导出数据库到文件夹…"));
     exportFolderAction->setObjectName(QStringLiteral("ExportFolderAction"));
     connect(exportFolderAction, &QAction::triggered, this, &MainWindow::exportFolderRequested);
+    moreMenu->addSeparator();
+    QAction* backupAction = moreMenu->addAction(QStringLiteral("备份数据"));
+    backupAction->setObjectName(QStringLiteral("BackupAction"));
+    connect(backupAction, &QAction::triggered, this, &MainWindow::backupRequested);
+    QAction* restoreAction = moreMenu->addAction(QStringLiteral("恢复数据"));
+    restoreAction->setObjectName(QStringLiteral("RestoreAction"));
+    connect(restoreAction, &QAction::triggered, this, &MainWindow::restoreRequested);
+    QAction* autoBackupAction = moreMenu->addAction(QStringLiteral("自动备份设置"));
+    autoBackupAction->setObjectName(QStringLiteral("AutoBackupAction"));
+    connect(autoBackupAction, &QAction::triggered, this, &MainWindow::autoBackupSettingsRequested);
     moreButton_->setMenu(moreMenu);
 
     searchBox_ = new QLineEdit(area);

@@ -66,6 +66,9 @@ signals:
     void importFolderRequested();     // 更多 > 导入本机数据
     void exportFolderRequested();     // 更多 > 导出数据库到文件夹…
     void lowStockSettingsRequested(); // 更多 > 库存预警设置…
+    void backupRequested();         // 更多 > 备份数据
+    void restoreRequested();        // 更多 > 恢复数据
+    void autoBackupSettingsRequested(); // 更多 > 自动备份设置
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created

@@ -22,4 +22,20 @@ public:
     // A dialog that picks an existing folder. Returns its path, or empty when the user cancelled.
     virtual std::string chooseFolder(const std::string& title) = 0;
     virtual void setWaitCursor(bool on) = 0;
+
+    // A save-file dialog proposing proposedPath (a whole path), asking before replacing a file.
+    // Returns the chosen path, or an empty one when the user cancelled, so taking the proposed
+    // path as it stands is not mistaken for a cancel. Without a real dialog: cancelled.
+    virtual std::string chooseSavePath(const std::string& proposedPath, const std::string& filterText,
+                                       const std::string& defaultExtension)
+    {
+        (void)proposedPath, (void)filterText, (void)defaultExtension;
+        return {};
+    }
+    // An open-file dialog starting in `directory`, for an existing file; empty when cancelled.
+    virtual std::string chooseOpenPath(const std::string& directory, const std::string& filterText)
+    {
+        (void)directory, (void)filterText;
+        return {};
+    }
 };

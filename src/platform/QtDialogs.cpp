@@ -94,3 +94,34 @@ void QtDialogs::setWaitCursor(bool on)
         --waitDepth_;
     }
 }
+
+std::string QtDialogs::chooseSavePath(const std::string& proposedPath, const std::string& filterText,
+                                      const std::string& defaultExtension)
+{
+    NormalCursor cursor;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(toQString(filterText));
+    dialog.setDefaultSuffix(toQString(defaultExtension));
+    dialog.selectFile(QString::fromStdString(proposedPath));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+
+std::string QtDialogs::chooseOpenPath(const std::string& directory, const std::string& filterText)
+{
+    NormalCursor cursor;
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(toQString(filterText));
+    dialog.setDirectory(QString::fromStdString(directory));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
+}
+

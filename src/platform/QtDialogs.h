@@ -13,6 +13,9 @@ public:
                              const std::string& defaultExtension) override;
     std::string chooseFolder(const std::string& title) override;
     void setWaitCursor(bool on) override;
+    std::string chooseSavePath(const std::string& proposedPath, const std::string& filterText,
+                               const std::string& defaultExtension) override;
+    std::string chooseOpenPath(const std::string& directory, const std::string& filterText) override;
 
 private:
     int waitDepth_ = 0;

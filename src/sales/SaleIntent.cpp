@@ -291,6 +291,11 @@ bool HasInterruptedSale(const std::string& runDirectory, int64_t bookmark)
     return false;
 }
 
+bool AnyInterruptedSale(const std::string& runDirectory)
+{
+    return !intentPaths(runDirectory).empty();
+}
+
 int SettleInterruptedSales(RecordStore& store, const std::string& runDirectory)
 {
     if (intentPaths(runDirectory).empty())

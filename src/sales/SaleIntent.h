@@ -68,6 +68,9 @@ void DecideInterruptedSales(const std::string& runDirectory);
 // record, such an intent can only be a dead copy's: no live sale of it is under way.
 bool HasInterruptedSale(const std::string& runDirectory, int64_t bookmark);
 
+// Whether any intent file is in the run directory: a sale under way, or one a dead copy left.
+bool AnyInterruptedSale(const std::string& runDirectory);
+
 // Settles the intents of dead copies in the current table of `store`: at start and before each
 // sale. Returns how many stock changes it made; a sale it cannot settle now stays for later.
 int SettleInterruptedSales(RecordStore& store, const std::string& runDirectory);

@@ -244,6 +244,12 @@ void LockAndDecideInterruptedSales(const std::string& runDirectory)
         DecideInterruptedSales(runDirectory);
 }
 
+void WhileDayFilesLocked(const std::string& runDirectory, const std::function<void()>& work)
+{
+    DirectoryLock lock(runDirectory);
+    work();
+}
+
 std::vector<std::string> ListSalesDayFiles(const std::string& runDirectory)
 {
     std::vector<std::string> days;

@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ bool DeleteSalesDay(const std::string& runDirectory, const std::string& name);
 
 // Takes the directory lock of appends and decides the sales that dead copies left (SaleIntent.h).
 void LockAndDecideInterruptedSales(const std::string& runDirectory);
+
+// Runs `work` under the directory lock of appends: no day file is added, replaced or deleted by
+// any running copy meanwhile. Best effort where the file system has no flock, as for appends.
+void WhileDayFilesLocked(const std::string& runDirectory, const std::function<void()>& work);
 
 // The lines of one day file in file order, each split at the field marks; empty lines are
 // skipped. A missing or unreadable file, or one that is not a regular file, gives no lines

@@ -287,23 +287,48 @@ bool RecordStore::OpenTable(const std::string& path, const std::string& alias)
     return true;
 }
 
-bool RecordStore::SetCurrentTable(const std::string& name)
+namespace {
+
+// The table a name means: an alias first, then a file title, then a full path; the latest opened wins.
+OpenTableState* findTable(const std::vector<std::unique_ptr<OpenTableState>>& tables, const std::string& name)
 {
     OpenTableState* found = nullptr;
-    for (auto it = tables_.rbegin(); it != tables_.rend() && !found; ++it)
+    for (auto it = tables.rbegin(); it != tables.rend() && !found; ++it)
         if (!(*it)->alias.empty() && SameGbkText((*it)->alias, name))
             found = it->get();
-    for (auto it = tables_.rbegin(); it != tables_.rend() && !found; ++it)
+    for (auto it = tables.rbegin(); it != tables.rend() && !found; ++it)
         if (SameGbkText((*it)->titleGbk, name))
             found = it->get();
-    for (auto it = tables_.rbegin(); it != tables_.rend() && !found; ++it)
+    for (auto it = tables.rbegin(); it != tables.rend() && !found; ++it)
         if (!(*it)->fullPathGbk.empty() && SameGbkText((*it)->fullPathGbk, name, true))
             found = it->get();
+    return found;
+}
+
+} // namespace
+
+bool RecordStore::SetCurrentTable(const std::string& name)
+{
+    OpenTableState* found = findTable(tables_, name);
     if (!found) {
         lastError_ = StoreError::TableNotOpen;
         return false;
     }
     current_ = found;
+    lastError_ = StoreError::None;
+    return true;
+}
+
+bool RecordStore::CloseTable(const std::string& name)
+{
+    OpenTableState* found = findTable(tables_, name);
+    if (!found) {
+        lastError_ = StoreError::TableNotOpen;
+        return false;
+    }
+    if (current_ == found)
+        current_ = nullptr;
+    std::erase_if(tables_, [found](const std::unique_ptr<OpenTableState>& t) { return t.get() == found; });
     lastError_ = StoreError::None;
     return true;
 }

@@ -23,6 +23,9 @@ public:
     bool OpenTable(const std::string& path, const std::string& alias);
     // name: an alias, file title or full path.
     bool SetCurrentTable(const std::string& name);
+    // Closes the table `name` (as for SetCurrentTable), so the path can be opened afresh once its
+    // file was replaced; its locks go with it. Closing the current table leaves none current.
+    bool CloseTable(const std::string& name);
 
     int FieldCount();
     std::string FieldName(int field); // GBK, empty outside 1..FieldCount

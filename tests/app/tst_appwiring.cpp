@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("import without a database") << "ImportFolderAction" << "QMessageBox" << "导入本机数据";
         QTest::newRow("export without a database") << "ExportFolderAction" << "QMessageBox" << "导出数据库到文件夹";
         QTest::newRow("low stock settings") << "LowStockSettingsAction" << "LowStockWindow" << "库存预警设置";
+        QTest::newRow("automatic backup") << "AutoBackupAction" << "AutoBackupDialog" << "自动备份设置";
     }
     void eachMenuActionOpensItsWindow()
     {

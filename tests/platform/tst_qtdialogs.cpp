@@ -156,6 +156,65 @@ private slots:
         QCOMPARE(filters, QStringList{QStringLiteral("EXCEL表格文件（*.xls） (*.xls)")});
     }
 
+    // Unlike saveFileName, taking the proposed path as it stands is told apart from a cancel.
+    void chooseSavePath_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the proposed name left as it is
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("proposed path taken") << "" << true << "备份.tar.gz";
+        QTest::newRow("suffix added") << "店里" << true << "店里.tar.gz";
+        QTest::newRow("cancel") << "ignored" << false << "";
+    }
+    void chooseSavePath()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accept);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QtDialogs dialogs;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!typed.isEmpty())
+                name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const std::string chosen = dialogs.chooseSavePath(dir.filePath(QStringLiteral("备份.tar.gz")).toStdString(),
+                                                          gbk("备份文件 (*.tar.gz)"), "tar.gz");
+        QCOMPARE(QString::fromStdString(chosen), expected.isEmpty() ? QString() : dir.filePath(expected));
+    }
+
+    void chooseOpenPath_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void chooseOpenPath()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("b.tar.gz"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QtDialogs dialogs;
+        whenShown<QFileDialog>([&](QFileDialog* dialog) {
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const std::string chosen = dialogs.chooseOpenPath(dir.path().toStdString(), gbk("备份文件 (*.tar.gz)"));
+        QCOMPARE(QString::fromStdString(chosen), accept ? path : QString());
+    }
+
     void chooseFolder_data()
     {
         QTest::addColumn<bool>("accept");

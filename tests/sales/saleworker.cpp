@@ -1,10 +1,12 @@
-// orvanto_saleworker <run directory> <sales> <quantity> [<kill at sale> <kill at step>]
+// orvanto_saleworker <run directory> <sales> <quantity> [<kill at sale> <kill at step> | pause <ms>]
 // Another running copy selling product K001 of the table in the run directory, one whole
 // SalesOutbound sale after another, on the day 2016-05-01. Says "ready", then "sold <i>" after
 // each sale reported as "出库成功！". With a kill point it SIGKILLs itself when sale <kill at sale>
 // (1-based) reaches step <kill at step> (SaleIntent.h); sale 0 means while settling before sale 1.
 // With 0 sales it only settles, as a copy does at start. A sale refused by another copy's lock is
-// tried again. Exit codes: 0 done, 1 bad arguments or table, 3 a sale was not reported as done.
+// tried again. With a pause it waits that long inside each sale, between storing its line and
+// writing its stock (as a slow disk would), and again after it, as a till does between customers.
+// Exit codes: 0 done, 1 bad arguments or table, 3 a sale was not reported as done.
 #include "FakeDialogs.h"
 #include "Gbk.h"
 #include "ProductList.h"
@@ -32,6 +34,14 @@ int killSale = -1;
 int killStep = -1;
 int currentSale = 0;
 
+int pauseMs = 0;
+
+void pauseAt(int step)
+{
+    if (step == saleSteps::WriteMarked)
+        ::usleep(useconds_t(pauseMs) * 1000);
+}
+
 void stopAt(int step)
 {
     if (currentSale == killSale && step == killStep)
@@ -50,7 +60,10 @@ int main(int argc, char** argv)
     const std::string directory = argv[1];
     const int sales = std::atoi(argv[2]);
     const std::string quantity = argv[3];
-    if (argc == 6) {
+    if (argc == 6 && std::string(argv[4]) == "pause") {
+        pauseMs = std::atoi(argv[5]);
+        saleSteps::reached = pauseAt;
+    } else if (argc == 6) {
         killSale = std::atoi(argv[4]);
         killStep = std::atoi(argv[5]);
         saleSteps::reached = stopAt;
@@ -110,6 +123,8 @@ int main(int argc, char** argv)
         }
         std::printf("sold %d\n", currentSale);
         std::fflush(stdout);
+        if (pauseMs > 0)
+            ::usleep(useconds_t(pauseMs) * 1000);
     }
     return 0;
 }

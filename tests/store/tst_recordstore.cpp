@@ -47,6 +47,7 @@ private slots:
     void aliasRules_data();
     void aliasRules();
     void setCurrentTable();
+    void closeTable();
     void withoutCurrentTable();
     void errorTexts_data();
     void errorTexts();
@@ -408,6 +409,38 @@ void TestRecordStore::setCurrentTable()
     QVERIFY(s.OpenTable(seedTable(dir, QStringLiteral("third.edb")), gbk("丄")));
     QVERIFY(!s.SetCurrentTable(gbk("乤")));
     QVERIFY(s.SetCurrentTable(gbk("丄")));
+}
+
+// Closing drops the table and its locks, so its path opens again, e.g. after its file was replaced.
+void TestRecordStore::closeTable()
+{
+    RecordStore& s = *store_;
+    QTemporaryDir dir;
+    const std::string second = seedTable(dir, QStringLiteral("second.edb"));
+    QVERIFY(s.OpenTable(second, "Second"));
+    QVERIFY(s.GoToRecord(2));
+    QVERIFY(s.HoldCurrentRecord());
+
+    // Not the current one: the current table stays.
+    QVERIFY(s.CloseTable(gbk("数据库")));
+    QVERIFY(!s.SetCurrentTable(gbk("数据库")));
+    QCOMPARE(s.LastErrorCode(), StoreError::TableNotOpen);
+    QCOMPARE(s.RecordCount(), 4);
+
+    // The current one: none is current after, and its hold went with it.
+    QVERIFY(s.CloseTable("second"));
+    QCOMPARE(s.RecordCount(), 0);
+    QCOMPARE(s.LastErrorCode(), StoreError::NoCurrentTable);
+    RecordStore other;
+    QVERIFY(other.OpenTable(second, "Other"));
+    QVERIFY(other.GoToRecord(2));
+    QVERIFY(other.HoldCurrentRecord());
+    other.ReleaseCurrentRecord();
+
+    QVERIFY(!s.CloseTable("second"));
+    QCOMPARE(s.LastErrorCode(), StoreError::TableNotOpen);
+    QVERIFY(s.OpenTable(second, "Second"));
+    QCOMPARE(s.RecordCount(), 4);
 }
 
 void TestRecordStore::withoutCurrentTable()
