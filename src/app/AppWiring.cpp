@@ -3,16 +3,21 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
+#include "Gbk.h"
 #include "ExportWindow.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
 #include "SalesChartWindow.h"
+#include "SalesOutbound.h"
 #include "SalesRecordsWindow.h"
+#include "ShopSettings.h"
 #include "Theme.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QStatusBar>
 
 RunDirectory AppWiring::programRunDirectory()
 {
@@ -35,6 +40,7 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
     , report_(window_.productList(), dialogs_, &window_)
     , online_(dialogs_, runDirectory_, std::move(online))
 {
+    window_.setScanSale(ShopSettingsFile::Read(runDirectory_.path()).settings.option(kScanSaleOption) == "1");
     connectWindows();
 }
 
@@ -60,5 +66,37 @@ void AppWiring::connectWindows()
         exportWindow.exec();
     });
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
+    QObject::connect(window, &MainWindow::scanSaleToggled, window, [this](bool on) { keepScanSale(on); });
+    QObject::connect(window, &MainWindow::scanSaleRequested, window, [this] { sellScannedProduct(); });
     online_.connectTo(window_);
+}
+
+void AppWiring::keepScanSale(bool on)
+{
+    ShopSettingsRead read = ShopSettingsFile::Read(runDirectory_.path());
+    // A file we could not take as it stands is left for the user to mend, not written over.
+    if (!read.problem.empty()) {
+        dialogs_.inform(read.problem);
+        return;
+    }
+    read.settings.setOption(kScanSaleOption, on ? "1" : "");
+    if (const StoreResult<> written = ShopSettingsFile::Write(runDirectory_.path(), read.settings); !written.ok())
+        dialogs_.inform(written.error);
+}
+
+// The scanner goes on typing while the windows change hands; the gate keeps its keys in order
+// for the quantity, then for the search box.
+void AppWiring::sellScannedProduct()
+{
+    scanKeys_.hold();
+    window_.statusBar()->clearMessage(); // an earlier success must not read as this sale's
+    SalesOutboundWindow::openModal(store_, window_.productList(), dialogs_, runDirectory_.path(), &window_,
+                                   [this](SalesOutboundWindow& saleWindow, SalesOutbound& sale) {
+        sale.setSuccessNotice([this](const std::string& text) { window_.statusBar()->showMessage(toQString(text)); });
+        saleWindow.startAtQuantity();
+        QObject::connect(&saleWindow, &QDialog::finished, &scanKeys_, [this] { scanKeys_.hold(); });
+        scanKeys_.deliverTo(saleWindow.quantityBox());
+    });
+    window_.returnToSearchBox();
+    scanKeys_.deliverTo(window_.searchBox());
 }

@@ -10,6 +10,7 @@
 #include "QtDialogs.h"
 #include "RecordStore.h"
 #include "RunDirectory.h"
+#include "ScanKeyGate.h"
 
 #include <QTranslator>
 
@@ -30,8 +31,13 @@ public:
     MainWindow& mainWindow() { return window_; }
     const RunDirectory& runDirectory() const { return runDirectory_; }
 
+    // The settings key of 更多 > 扫码出库: "1" while on, absent while off.
+    static constexpr const char* kScanSaleOption = "scan_sale";
+
 private:
     void connectWindows();
+    void keepScanSale(bool on);
+    void sellScannedProduct();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
@@ -47,4 +53,5 @@ private:
     MainWindow window_;
     ProductReportPreview report_;
     OnlineServices online_;
+    ScanKeyGate scanKeys_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 class Dialogs;
+class QAction;
 class ProductListView;
 class QLabel;
 class QLineEdit;
@@ -36,6 +37,14 @@ public:
     QLabel* bannerPicture() const { return bannerPicture_; }
     const RowShading& rowShading() const { return shading_; }
 
+    // 更多 > 扫码出库: a search for a whole item number opens the sale of that one product.
+    // Setting it here does not emit scanSaleToggled.
+    void setScanSale(bool on);
+    bool scanSale() const { return scanSale_; }
+    // Where the next scan goes: the search box, focused, its text selected to be replaced.
+    QLineEdit* searchBox() const { return searchBox_; }
+    void returnToSearchBox();
+
 signals:
     void closed();
     // The table is open (or could not be) and the list is about to load from it for the first time.
@@ -48,6 +57,9 @@ signals:
     void printRequested();
     void aboutRequested();
     void salesChartRequested();     // 更多 > 销售图表
+    void scanSaleToggled(bool on);  // 更多 > 扫码出库, by the user
+    // A scanned item number named one product; the list shows it alone, selected.
+    void scanSaleRequested();
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created
@@ -80,6 +92,7 @@ private:
     RowShading shading_;
     std::string editorCaption_;
     bool activated_ = false;
+    bool scanSale_ = false;
 
     QLabel* headerLabel_ = nullptr;
     QLabel* noticeLabel_ = nullptr;
@@ -93,6 +106,7 @@ private:
     QPushButton* exportButton_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QToolButton* moreButton_ = nullptr;
+    QAction* scanSaleAction_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProductListView* listView_ = nullptr;

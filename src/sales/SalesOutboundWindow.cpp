@@ -122,13 +122,23 @@ SalesOutboundWindow::SalesOutboundWindow(SalesOutbound& sale, QWidget* parent)
 }
 
 void SalesOutboundWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                    const std::string& runDirectory, QWidget* parent)
+                                    const std::string& runDirectory, QWidget* parent,
+                                    const std::function<void(SalesOutboundWindow&, SalesOutbound&)>& prepare)
 {
     SystemClock clock;
     SalesDayFile dayFile(runDirectory, clock);
     SalesOutbound sale(store, list, dayFile, dialogs);
     SalesOutboundWindow window(sale, parent);
+    if (prepare)
+        prepare(window, sale);
     window.exec();
+}
+
+void SalesOutboundWindow::startAtQuantity()
+{
+    // Given before the window shows, the focus lands here when it becomes active.
+    quantityBox_->setFocus(Qt::OtherFocusReason);
+    quantityBox_->selectAll();
 }
 
 void SalesOutboundWindow::done(int result)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class Dialogs;
@@ -23,8 +24,14 @@ public:
 
     // Records a sale of the list's selected product into today's file in runDirectory (UTF-8),
     // with the real clock; returns when the window has closed.
+    // prepare, when given, runs on the made window and its sale just before it opens.
     static void openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                          const std::string& runDirectory, QWidget* parent);
+                          const std::string& runDirectory, QWidget* parent,
+                          const std::function<void(SalesOutboundWindow&, SalesOutbound&)>& prepare = {});
+
+    // The window opens on the quantity, selected, so typed digits replace the 1 and Enter confirms.
+    void startAtQuantity();
+    QLineEdit* quantityBox() const { return quantityBox_; }
 
     void done(int result) override;
 
