@@ -66,8 +66,9 @@ bool ScanKeyGate::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod: // what an input method commits instead of the keys
         if (event != passing_ && keepsKeys() && !aboveTheBox()) {
-            waiting_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+            waiting_.emplace_back(event->clone());
             return true;
         }
         break;
@@ -102,9 +103,9 @@ void ScanKeyGate::deliver(bool evenWithoutFocus)
     // A key handed on may open a nested loop (the next scanned sale, from the search box) whose
     // own delivery takes the following keys from the front: the order holds either way.
     while (!waiting_.empty() && canDeliver()) {
-        std::unique_ptr<QKeyEvent> key = std::move(waiting_.front());
+        std::unique_ptr<QEvent> key = std::move(waiting_.front());
         waiting_.pop_front();
-        QKeyEvent* outer = passing_;
+        QEvent* outer = passing_;
         passing_ = key.get();
         // The key may confirm the sale and close the box's window; then hold() has taken the
         // box away and the rest waits for the next one.

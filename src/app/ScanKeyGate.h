@@ -13,7 +13,7 @@
 #include <deque>
 #include <memory>
 
-class QKeyEvent;
+class QEvent;
 class QWidget;
 
 class ScanKeyGate : public QObject {
@@ -40,9 +40,9 @@ private:
     void deliver(bool evenWithoutFocus);
     void open();
 
-    std::deque<std::unique_ptr<QKeyEvent>> waiting_;
+    std::deque<std::unique_ptr<QEvent>> waiting_;
     QPointer<QWidget> box_;
-    QKeyEvent* passing_ = nullptr; // the waiting key being handed to the box
+    QEvent* passing_ = nullptr; // the waiting key being handed to the box
     bool installed_ = false;
     bool deliveryQueued_ = false;
     QTimer fallback_;
