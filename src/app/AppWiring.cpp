@@ -3,8 +3,8 @@
 #include "AppWiring.h"
 
 #include "AppIcon.h"
-#include "Gbk.h"
 #include "ExportWindow.h"
+#include "Gbk.h"
 #include "ProductEditorWindow.h"
 #include "SaleIntent.h"
 #include "SalesOutboundWindow.h"
