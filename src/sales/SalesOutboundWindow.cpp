@@ -123,7 +123,8 @@ SalesOutboundWindow::SalesOutboundWindow(SalesOutbound& sale, QWidget* parent)
 
 void SalesOutboundWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
                                     const std::string& runDirectory, QWidget* parent,
-                                    const std::function<void(SalesOutboundWindow&, SalesOutbound&)>& prepare)
+                                    const std::function<void(SalesOutboundWindow&, SalesOutbound&)>& prepare,
+                                    const std::function<void(SalesOutboundWindow&)>& run)
 {
     SystemClock clock;
     SalesDayFile dayFile(runDirectory, clock);
@@ -131,7 +132,10 @@ void SalesOutboundWindow::openModal(RecordStore& store, ProductListAccess& list,
     SalesOutboundWindow window(sale, parent);
     if (prepare)
         prepare(window, sale);
-    window.exec();
+    if (run)
+        run(window);
+    else
+        window.exec();
 }
 
 void SalesOutboundWindow::startAtQuantity()
@@ -144,6 +148,12 @@ void SalesOutboundWindow::startAtQuantity()
 void SalesOutboundWindow::done(int result)
 {
     sale_.RestoreSelection();
+    if (beforeClosing_) {
+        const auto hook = std::exchange(beforeClosing_, nullptr);
+        setEnabled(false); // nothing more is sold here while it waits
+        hook([this, result] { QDialog::done(result); });
+        return;
+    }
     QDialog::done(result);
 }
 

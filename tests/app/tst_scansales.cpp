@@ -66,6 +66,14 @@ private:
     QTimer timer_;
 };
 
+QWidget* saleWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->objectName() == QLatin1String("SalesOutboundWindow"))
+            return window;
+    return nullptr;
+}
+
 // Whatever opens modally, the sale window unless it is expected: noted by name, and closed
 // so the test goes on. An expected sale window still open well after the last key has lost
 // its keys; it is closed too (and noted), or the test would wait inside it for good.
@@ -81,6 +89,8 @@ struct ModalWatch {
             if (!scanner.done() || !quiet.isValid())
                 quiet.start();
             QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                modal = saleWindow();
             if (!modal || !modal->isVisible()
                 || (saleExpected && modal->objectName() == QLatin1String("SalesOutboundWindow")
                     && quiet.elapsed() < 3000))
@@ -225,7 +235,7 @@ private slots:
             postKey(program.window().windowHandle(), c);
         scanner.type(scanned);
         QTRY_VERIFY_WITH_TIMEOUT(scanner.done() && program.sales().size() >= sales.size(), 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget() && program.searchBox()->hasFocus());
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !saleWindow() && program.searchBox()->hasFocus());
 
         QCOMPARE(program.sales(), sales);
         QCOMPARE(watch.opened, QStringList()); // success in the status bar, not in a box
