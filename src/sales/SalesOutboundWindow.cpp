@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -147,11 +148,17 @@ void SalesOutboundWindow::startAtQuantity()
 
 void SalesOutboundWindow::done(int result)
 {
+    if (closing_)
+        return; // already on its way out, by the first close
     sale_.RestoreSelection();
     if (beforeClosing_) {
-        const auto hook = std::exchange(beforeClosing_, nullptr);
+        closing_ = true;
         setEnabled(false); // nothing more is sold here while it waits
-        hook([this, result] { QDialog::done(result); });
+        const auto hook = std::exchange(beforeClosing_, nullptr);
+        hook([window = QPointer<SalesOutboundWindow>(this), result] {
+            if (window)
+                window->QDialog::done(result);
+        });
         return;
     }
     QDialog::done(result);

@@ -63,4 +63,5 @@ private:
     QPushButton* confirmButton_;
     bool refreshing_ = false;
     std::function<void(std::function<void()>)> beforeClosing_;
+    bool closing_ = false;
 };

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -249,6 +250,41 @@ private slots:
             expected[item] -= sale.section(QStringLiteral(" × "), 1).toInt();
         }
         QVERIFY(program.stocks() == expected);
+    }
+
+    // While a scanned sale's window is open the main window takes no clicks, keys or close,
+    // as under a modal window.
+    void theMainWindowWaitsForTheSale()
+    {
+        Program program;
+        QVERIFY(program.switchOnInSettings());
+        QVERIFY(program.start());
+        Scanner scanner;
+        ModalWatch watch(true, scanner);
+        // The steps run from a timer: the sale window's loop runs above this function.
+        bool tried = false;
+        bool stayedOpen = false;
+        QString boxText;
+        QTimer step;
+        QObject::connect(&step, &QTimer::timeout, [&] {
+            QWidget* focus = QApplication::focusWidget();
+            if (tried || !saleWindow() || !focus || focus->objectName() != QLatin1String("QuantityBox"))
+                return;
+            tried = true;
+            QTest::mouseClick(program.window().findChild<QPushButton*>(QStringLiteral("SalesRecordsButton")), Qt::LeftButton);
+            QTest::keyClicks(program.searchBox(), QStringLiteral("x"));
+            program.window().close();
+            stayedOpen = program.window().isVisible();
+            boxText = program.searchBox()->text();
+            scanner.type(QStringLiteral("\r"));
+        });
+        step.start(5);
+        scanner.type(QStringLiteral("K002\r"));
+        QTRY_VERIFY(tried && !saleWindow() && program.searchBox()->hasFocus());
+        QVERIFY(stayedOpen);
+        QCOMPARE(boxText, QStringLiteral("K002"));
+        QCOMPARE(watch.opened, QStringList());
+        QCOMPARE(program.sales(), QStringList{"测试商品 - K002 × 1"});
     }
 
     // Switched off, the same keys search: no sale window, no day file, no settings file.
