@@ -14,7 +14,6 @@
 
 #include <QTranslator>
 
-#include <functional>
 #include <string>
 
 class AppWiring {
@@ -39,7 +38,6 @@ private:
     void connectWindows();
     void keepScanSale(bool on);
     void sellScannedProduct();
-    void waitForSearchBox(std::function<void()> then);
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
