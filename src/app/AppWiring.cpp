@@ -20,6 +20,7 @@
 #include "SalesChartWindow.h"
 #include "SalesRecordsWindow.h"
 #include "ShopMoveCommands.h"
+#include "ScannedSale.h"
 #include "ShopSettings.h"
 #include "Theme.h"
 #include "WaitingShopStore.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTimer>
+#include <QStatusBar>
 
 RunDirectory AppWiring::programRunDirectory()
 {
@@ -53,6 +55,7 @@ AppWiring::AppWiring(RunDirectory runDirectory, OnlineServices::Settings online)
 {
     useShopSettings();
     window_.setLowStockLevel(LowStockSetting::Read(runDirectory_.path()));
+    window_.setScanSale(ShopSettingsFile::Read(runDirectory_.path()).settings.option(kScanSaleOption) == "1");
     connectWindows();
 }
 
@@ -134,6 +137,8 @@ void AppWiring::connectWindows()
     });
     QObject::connect(window, &MainWindow::printRequested, window, [this] { report_.exec(); });
     QObject::connect(window, &MainWindow::lowStockSettingsRequested, window, [this] { editLowStockLevel(); });
+    QObject::connect(window, &MainWindow::scanSaleToggled, window, [this](bool on) { keepScanSale(on); });
+    QObject::connect(window, &MainWindow::scanSaleRequested, window, [this] { sellScannedProduct(); });
     online_.connectTo(window_);
 }
 
@@ -206,4 +211,30 @@ void AppWiring::setAutoBackupsKept()
     const StoreResult<> written = ShopSettingsFile::Write(runDirectory_.path(), read.settings);
     if (!written.ok())
         dialogs_.inform(written.error.empty() ? gbk("设置保存失败！") : written.error, {}, MessageIcon::Error);
+}
+
+void AppWiring::keepScanSale(bool on)
+{
+    ShopSettingsRead read = ShopSettingsFile::Read(runDirectory_.path());
+    // A file we could not take as it stands is left for the user to mend, not written over.
+    if (!read.problem.empty()) {
+        dialogs_.inform(read.problem);
+        return;
+    }
+    read.settings.setOption(kScanSaleOption, on ? "1" : "");
+    if (const StoreResult<> written = ShopSettingsFile::Write(runDirectory_.path(), read.settings); !written.ok())
+        dialogs_.inform(written.error);
+}
+
+// The scanner goes on typing while the windows change hands; the sale runs with its keys kept
+// in order for the quantity, then for the search box.
+void AppWiring::sellScannedProduct()
+{
+    window_.statusBar()->clearMessage(); // an earlier success must not read as this sale's
+    ScannedSale sale(window_, scanKeys_);
+    SalesOutboundWindow::openModal(
+        store_, window_.productList(), dialogs_, runDirectory_.path(), &window_,
+        [&sale](SalesOutboundWindow& saleWindow, SalesOutbound& outbound) { sale.prepare(saleWindow, outbound); },
+        [&sale](SalesOutboundWindow& saleWindow) { sale.run(saleWindow); });
+    sale.finish();
 }

@@ -14,6 +14,7 @@
 #include "RecordStore.h"
 #include "RunDirectory.h"
 #include "ShopSettings.h"
+#include "ScanKeyGate.h"
 
 #include <QTranslator>
 
@@ -42,6 +43,9 @@ public:
     // The shop's database when orvanto.ini names one; null while the folder holds the shop.
     ShopStore* sharedStore() const;
 
+    // The settings key of 更多 > 扫码出库: "1" while on, absent while off.
+    static constexpr const char* kScanSaleOption = "scan_sale";
+
 private:
     void connectWindows();
     // Opens the database orvanto.ini names, if any; says why when the file cannot be used.
@@ -55,6 +59,8 @@ private:
     // The backups to keep at closing, from the settings file (0: none).
     int autoBackupsKept() const;
     void setAutoBackupsKept();
+    void keepScanSale(bool on);
+    void sellScannedProduct();
 
     // Theme, control names and Qt's Chinese texts, in place before the first window exists.
     struct Look {
@@ -79,4 +85,5 @@ private:
     ShopSettings shopSettings_;   // as read at start, when they name a database
     SystemClock clock_;
     BackupCommands backup_;
+    ScanKeyGate scanKeys_;
 };

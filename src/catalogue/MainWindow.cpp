@@ -8,9 +8,12 @@
 #include "ProductListView.h"
 #include "ProductTable.h"
 #include "RecordStore.h"
+#include "ScanSale.h"
+#include "ShopStore.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -54,6 +57,15 @@ protected:
         QLabel::paintEvent(event);
     }
 };
+
+bool isEnterKey(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* textUtf8, QRect geometry)
 {
@@ -144,6 +156,14 @@ void MainWindow::createControls()
     QAction* salesChartAction = moreMenu->addAction(QStringLiteral("销售图表"));
     salesChartAction->setObjectName(QStringLiteral("SalesChartAction"));
     connect(salesChartAction, &QAction::triggered, this, &MainWindow::salesChartRequested);
+    scanSaleAction_ = moreMenu->addAction(QStringLiteral("扫码出库"));
+    scanSaleAction_->setObjectName(QStringLiteral("ScanSaleAction"));
+    scanSaleAction_->setCheckable(true);
+    connect(scanSaleAction_, &QAction::triggered, this, [this](bool on) {
+        scanSale_ = on;
+        emit scanSaleToggled(on);
+    });
+    moreMenu->addSeparator();
     QAction* lowStockSettingsAction = moreMenu->addAction(QStringLiteral("库存预警设置…"));
     lowStockSettingsAction->setObjectName(QStringLiteral("LowStockSettingsAction"));
     connect(lowStockSettingsAction, &QAction::triggered, this, &MainWindow::lowStockSettingsRequested);
@@ -289,7 +309,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         emit statusBarPressed();
     else if (watched == bannerPicture_ && event->type() == QEvent::MouseButtonRelease && leftButton())
         emit bannerReleased();
-    else if (watched == searchBox_ && event->type() == QEvent::FocusIn)
+    else if (watched == searchBox_ && scanSale_ && isEnterKey(event)) {
+        // Taken here, not left to travel on to the window once a scanned sale is over: by
+        // then the keys typed after it wait for the search box, and this one is not theirs.
+        if (searchButton_->isEnabled())
+            search();
+        return true;
+    } else if (watched == searchBox_ && event->type() == QEvent::FocusIn)
         searchButton_->setDefault(true);
     else if (watched == searchBox_ && event->type() == QEvent::FocusOut)
         searchButton_->setDefault(false);
@@ -334,7 +360,37 @@ void MainWindow::setLowStockLevel(std::optional<int32_t> level)
     list_.setLowStockLevel(level);
 }
 
+void MainWindow::setScanSale(bool on)
+{
+    scanSale_ = on;
+    scanSaleAction_->setChecked(on);
+}
+
+void MainWindow::returnToSearchBox()
+{
+    activateWindow();
+    searchBox_->setFocus(Qt::OtherFocusReason);
+    searchBox_->selectAll();
+}
+
 void MainWindow::search()
 {
+    if (scanSale_ && list_.sharedStore()) {
+        const std::optional<std::string> boxText = fromQString(searchBox_->text());
+        const std::string key = boxText ? TrimSpaces(*boxText) : std::string();
+        const StoreResult<std::vector<ProductRow>> found =
+            key.empty() ? StoreResult<std::vector<ProductRow>>() : list_.sharedStore()->search(key);
+        if (const std::optional<size_t> index = ScannedProductIndex(found.value, boxText)) {
+            list_.showRows({found.value[*index]}, key);
+            emit scanSaleRequested();
+            return;
+        }
+    } else if (scanSale_) {
+        if (const std::optional<int> position = ScannedProductPosition(store_, fromQString(searchBox_->text()))) {
+            list_.showPositions({*position});
+            emit scanSaleRequested();
+            return;
+        }
+    }
     search_.run(fromQString(searchBox_->text()), [this] { searchBox_->selectAll(); });
 }

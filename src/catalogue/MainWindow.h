@@ -16,6 +16,7 @@
 #include <string>
 
 class Dialogs;
+class QAction;
 class ProductListView;
 class QAction;
 class QLabel;
@@ -49,6 +50,13 @@ public:
     // "只看库存不足" filter off, and that entry can be checked only while there is a level.
     void setLowStockLevel(std::optional<int32_t> level);
     std::optional<int32_t> lowStockLevel() const { return list_.lowStockLevel(); }
+    // 更多 > 扫码出库: a search for a whole item number opens the sale of that one product.
+    // Setting it here does not emit scanSaleToggled.
+    void setScanSale(bool on);
+    bool scanSale() const { return scanSale_; }
+    // Where the next scan goes: the search box, focused, its text selected to be replaced.
+    QLineEdit* searchBox() const { return searchBox_; }
+    void returnToSearchBox();
 
 signals:
     void closed();
@@ -69,6 +77,9 @@ signals:
     void backupRequested();         // 更多 > 备份数据
     void restoreRequested();        // 更多 > 恢复数据
     void autoBackupSettingsRequested(); // 更多 > 自动备份设置
+    void scanSaleToggled(bool on);  // 更多 > 扫码出库, by the user
+    // A scanned item number named one product; the list shows it alone, selected.
+    void scanSaleRequested();
     void noticePressed();           // NoticeLabel, left button pressed
     void statusBarPressed();        // StatusBar, left button pressed
     void bannerTimerFired();        // once, 10 s after the window was created
@@ -101,6 +112,7 @@ private:
     RowShading shading_;
     std::string editorCaption_;
     bool activated_ = false;
+    bool scanSale_ = false;
 
     QLabel* headerLabel_ = nullptr;
     QLabel* noticeLabel_ = nullptr;
@@ -115,6 +127,7 @@ private:
     QPushButton* aboutButton_ = nullptr;
     QToolButton* moreButton_ = nullptr;
     QAction* lowStockOnlyAction_ = nullptr;
+    QAction* scanSaleAction_ = nullptr;
     QLineEdit* searchBox_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     ProductListView* listView_ = nullptr;

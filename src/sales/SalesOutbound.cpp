@@ -112,7 +112,10 @@ bool SalesOutbound::ConfirmSale()
                                                TextToInteger(quantity_), [this](SaleIntent* intent) {
         return dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, intent);
     });
-    dialogs_.inform(SaleRecordingText(recording));
+    if (recording.outcome == SaleRecording::Recorded && successNotice_)
+        successNotice_(SaleRecordingText(recording));
+    else
+        dialogs_.inform(SaleRecordingText(recording));
     if (recording.closesWindow())
         list_.reload();
     return recording.closesWindow();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 class Dialogs;
 class ProductListAccess;
@@ -56,6 +57,9 @@ public:
     // nothing was recorded and the user may correct the cause and try again.
     bool ConfirmSale();
     void RestoreSelection(); // when the window goes away, however it was closed
+    // A recorded sale is told through notice (GBK text) instead of a message box, which would
+    // take the keys meant for the next sale; every other outcome still shows its box.
+    void setSuccessNotice(std::function<void(const std::string&)> notice) { successNotice_ = std::move(notice); }
 
     void setCustomerText(const std::string& text) { customer_ = text; }
     void setPriceText(const std::string& text);
@@ -91,4 +95,5 @@ private:
     Colour quantityBackground_ = NormalColour;
     int rememberedRow_ = -1;
     int32_t rememberedBookmark_ = 0; // the product of the remembered row, found again after a reload
+    std::function<void(const std::string&)> successNotice_;
 };

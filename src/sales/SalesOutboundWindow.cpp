@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -122,18 +123,44 @@ SalesOutboundWindow::SalesOutboundWindow(SalesOutbound& sale, QWidget* parent)
 }
 
 void SalesOutboundWindow::openModal(RecordStore& store, ProductListAccess& list, Dialogs& dialogs,
-                                    const std::string& runDirectory, QWidget* parent)
+                                    const std::string& runDirectory, QWidget* parent,
+                                    const std::function<void(SalesOutboundWindow&, SalesOutbound&)>& prepare,
+                                    const std::function<void(SalesOutboundWindow&)>& run)
 {
     SystemClock clock;
     SalesDayFile dayFile(runDirectory, clock);
     SalesOutbound sale(store, list, dayFile, dialogs);
     SalesOutboundWindow window(sale, parent);
-    window.exec();
+    if (prepare)
+        prepare(window, sale);
+    if (run)
+        run(window);
+    else
+        window.exec();
+}
+
+void SalesOutboundWindow::startAtQuantity()
+{
+    // Given before the window shows, the focus lands here when it becomes active.
+    quantityBox_->setFocus(Qt::OtherFocusReason);
+    quantityBox_->selectAll();
 }
 
 void SalesOutboundWindow::done(int result)
 {
+    if (closing_)
+        return; // already on its way out, by the first close
     sale_.RestoreSelection();
+    if (beforeClosing_) {
+        closing_ = true;
+        setEnabled(false); // nothing more is sold here while it waits
+        const auto hook = std::exchange(beforeClosing_, nullptr);
+        hook([window = QPointer<SalesOutboundWindow>(this), result] {
+            if (window)
+                window->QDialog::done(result);
+        });
+        return;
+    }
     QDialog::done(result);
 }
 

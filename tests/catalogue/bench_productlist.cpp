@@ -1,9 +1,10 @@
-// Reload and search of a 100,000-product table, timed with QBENCHMARK. Built but not
-// registered with ctest: run it by hand to see whether a reload still feels instant.
+// Reload, search and a scanned item number on a 100,000-product table, timed with QBENCHMARK.
+// Built but not registered with ctest: run it by hand to see whether a reload still feels instant.
 #include "CatalogueFixture.h"
 #include "FakeDialogs.h"
 #include "ProductList.h"
 #include "ProductSearch.h"
+#include "ScanSale.h"
 
 #include <QTest>
 
@@ -44,6 +45,16 @@ private slots:
             positions = ProductSearch::matchingPositions(store_, "n99999");
         }
         QCOMPARE(positions, std::vector<int>{100000});
+    }
+
+    // A scanned item number: the whole table is read before the sale window may open.
+    void scannedItemNumber()
+    {
+        std::optional<int> position;
+        QBENCHMARK {
+            position = ScannedProductPosition(store_, std::string("n99999"));
+        }
+        QCOMPARE(position.value_or(0), 100000);
     }
 };
 

@@ -58,6 +58,7 @@ struct Window {
         count(&MainWindow::printRequested, "print");
         count(&MainWindow::aboutRequested, "about");
         count(&MainWindow::salesChartRequested, "chart");
+        count(&MainWindow::scanSaleRequested, "scan sale");
         count(&MainWindow::noticePressed, "notice");
         count(&MainWindow::statusBarPressed, "status");
         count(&MainWindow::bannerReleased, "banner");
@@ -298,6 +299,73 @@ private slots:
         QCOMPARE(chart->text(), QStringLiteral("销售图表"));
         chart->trigger();
         QCOMPARE(w.handedOver["chart"], 1);
+    }
+
+    // 扫码出库 starts off; the user's switch is told to whoever keeps it, the program's is not.
+    void scanSaleSwitch()
+    {
+        Window w;
+        QVERIFY(w.start());
+        auto* more = w.control<QToolButton>("MoreButton");
+        auto* scan = more->menu()->findChild<QAction*>(QStringLiteral("ScanSaleAction"));
+        QVERIFY(scan && more->menu()->actions().contains(scan));
+        QCOMPARE(scan->text(), QStringLiteral("扫码出库"));
+        QVERIFY(scan->isCheckable() && !scan->isChecked() && !w.window->scanSale());
+        QSignalSpy told(w.window.get(), &MainWindow::scanSaleToggled);
+        scan->trigger();
+        QVERIFY(w.window->scanSale());
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.front().front().toBool(), true);
+        w.window->setScanSale(false);
+        QVERIFY(!scan->isChecked() && !w.window->scanSale());
+        QCOMPARE(told.size(), 1);
+    }
+
+    // With 扫码出库 on, a whole item number hands its one product to the sale, alone in the list
+    // and selected; anything else is the search as it is with the switch off.
+    void scannedItemNumberOrSearch_data()
+    {
+        QTest::addColumn<bool>("scanOn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sold");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("boxes");
+
+        const QStringList all{"K001", "K002", "K003", "K004", "K002"};
+        QTest::newRow("whole item number") << true << "k004 " << true << QStringList{"K004"} << 0;
+        QTest::newRow("full-width blank") << true << "　K003" << true << QStringList{"K003"} << 0;
+        QTest::newRow("switch off") << false << "K004" << false << QStringList{"K004"} << 0;
+        QTest::newRow("two products share it") << true << "K002" << false << QStringList{"K002", "K002"} << 0;
+        QTest::newRow("part of item numbers") << true << "K00" << false << all << 0;
+        QTest::newRow("a name") << true << "测试" << false << QStringList{"K001", "K002", "K003", "K004"} << 0;
+        QTest::newRow("no match") << true << "Z9" << false << all << 1;
+        QTest::newRow("empty") << true << "" << false << all << 0;
+    }
+
+    void scannedItemNumberOrSearch()
+    {
+        QFETCH(bool, scanOn);
+        QFETCH(QString, typed);
+        QFETCH(bool, sold);
+        QFETCH(QStringList, shown);
+        QFETCH(int, boxes);
+        Window w;
+        QVERIFY(w.start());
+        // A second K002 under another name, which a search shows and a scan cannot choose from.
+        QVERIFY(w.store.AddRecord({FieldValue::text(gbk("另一商品")), FieldValue::text("K002"), FieldValue::floatValue(1),
+                                   FieldValue::text(gbk("件")), FieldValue::intValue(5), FieldValue::text(std::string())}));
+        w.window->productList().reload();
+        w.window->setScanSale(scanOn);
+        auto* box = w.control<QLineEdit>("SearchBox");
+        box->setFocus();
+        box->insert(typed); // not every character can be typed through QTest
+        QTest::keyClick(box, Qt::Key_Return);
+
+        QCOMPARE(w.handedOver["scan sale"], sold ? 1 : 0);
+        QCOMPARE(w.handedOver["sales"], 0);
+        QCOMPARE(w.itemNumbers(), shown);
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+        QCOMPARE(int(w.dialogs.boxes.size()), boxes);
     }
 
     void emptyListOpensNoSale()

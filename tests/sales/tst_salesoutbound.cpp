@@ -304,6 +304,36 @@ private slots:
         QVERIFY(f_->dialogs.boxes.empty());
     }
 
+    // With a success notice, a recorded sale is told through it and no box opens; a refused
+    // sale still shows its box and tells the notice nothing.
+    void successNoticeTakesOnlyTheSuccess_data()
+    {
+        QTest::addColumn<bool>("dayFileBlocked"); // a directory where today's file goes
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("stock");
+        QTest::newRow("recorded") << false << "出库成功！" << "" << 99;
+        QTest::newRow("line not stored") << true << "" << "销售记录保存失败，库存未扣减，请检查磁盘后重试！" << 100;
+    }
+    void successNoticeTakesOnlyTheSuccess()
+    {
+        QFETCH(bool, dayFileBlocked);
+        QFETCH(QString, notice);
+        QFETCH(QString, box);
+        QFETCH(int, stock);
+        if (dayFileBlocked)
+            QVERIFY(QDir(f_->dir.path()).mkdir(QStringLiteral("2016-05-01.jl")));
+        f_->list.selectRow(0);
+        SalesOutbound sale(f_->store, f_->list, f_->dayFile, f_->dialogs);
+        QStringList told;
+        sale.setSuccessNotice([&told](const std::string& text) { told << toQString(text); });
+        sale.PrefillSale();
+        QCOMPARE(sale.ConfirmSale(), !dayFileBlocked);
+        QCOMPARE(told, notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE(f_->lastBox(), box);
+        QCOMPARE(f_->stockOf("K001"), stock);
+    }
+
     // A sale that cannot be written to the day file must not lower the stock, and must say so.
     void unstoredLineRefusesTheSale_data()
     {
