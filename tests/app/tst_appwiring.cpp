@@ -4,10 +4,13 @@
 #include "AppWiring.h"
 #include "LocalHttpServer.h"
 #include "ProductTable.h"
+#include "Resources.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QDir>
 #include <QSpinBox>
 #include <QTreeView>
 #include <QFile>
@@ -209,6 +212,31 @@ private slots:
         QCOMPARE(watch.captions.first(), caption);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!QFile::exists(program.dir.filePath(QStringLiteral("orvanto.ini")))); // nothing saved
+    }
+
+    // With none of the extras switched on, using the program leaves the folder holding what it
+    // always held: the table, byte for byte as the seed after looking and searching, and nothing else.
+    void everyFeatureOffLeavesTheFolderAsItWas()
+    {
+        Program program;
+        QVERIFY(program.start());
+        MainWindow& window = program.wiring.mainWindow();
+        window.findChild<QLineEdit*>(QStringLiteral("SearchBox"))->setText(QStringLiteral("K002"));
+        window.findChild<QPushButton*>(QStringLiteral("SearchButton"))->click();
+        QCOMPARE(window.productList().rowCount(), 1);
+        auto* more = window.findChild<QToolButton*>(QStringLiteral("MoreButton"));
+        for (const char* name : {"ScanSaleAction", "LowStockOnlyAction"}) {
+            QAction* entry = more->menu()->findChild<QAction*>(QLatin1String(name));
+            QVERIFY(entry && !entry->isChecked());
+        }
+        window.close();
+
+        const QDir folder(program.dir.path());
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("商品数据库.edb")});
+        QFile table(folder.filePath(QStringLiteral("商品数据库.edb")));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        QCOMPARE(table.readAll(), QByteArray::fromStdString(ProductSeedFile()));
     }
 
     void lowStockLevelIsKept_data()
