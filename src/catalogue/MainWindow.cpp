@@ -373,6 +373,16 @@ void MainWindow::returnToSearchBox()
     searchBox_->selectAll();
 }
 
+void MainWindow::sellScannedProduct()
+{
+    // A scanned product is sold even when "只看库存不足" hides it: the filter gives way, so the
+    // sale window finds the product selected.
+    if (list_.rowCount() == 0 && lowStockOnlyAction_->isChecked())
+        lowStockOnlyAction_->setChecked(false);
+    list_.selectRow(0);
+    emit scanSaleRequested();
+}
+
 void MainWindow::search()
 {
     if (scanSale_ && list_.sharedStore()) {
@@ -382,13 +392,13 @@ void MainWindow::search()
             key.empty() ? StoreResult<std::vector<ProductRow>>() : list_.sharedStore()->search(key);
         if (const std::optional<size_t> index = ScannedProductIndex(found.value, boxText)) {
             list_.showRows({found.value[*index]}, key);
-            emit scanSaleRequested();
+            sellScannedProduct();
             return;
         }
     } else if (scanSale_) {
         if (const std::optional<int> position = ScannedProductPosition(store_, fromQString(searchBox_->text()))) {
             list_.showPositions({*position});
-            emit scanSaleRequested();
+            sellScannedProduct();
             return;
         }
     }

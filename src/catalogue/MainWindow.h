@@ -102,6 +102,7 @@ private:
     void openProductEditor(EditorMode mode);
     void exportProducts();
     void search();
+    void sellScannedProduct(); // the list shows the scanned product alone
 
     std::string runDirectory_;
     RecordStore& store_;

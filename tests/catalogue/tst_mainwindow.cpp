@@ -368,6 +368,30 @@ private slots:
         QCOMPARE(int(w.dialogs.boxes.size()), boxes);
     }
 
+    void scanOfAProductTheFilterHides()
+    {
+        Window w;
+        QVERIFY(w.start());
+        // K001 alone is low; K003 is scanned.
+        QVERIFY(w.store.GoToRecord(1));
+        QVERIFY(w.store.ModifyRecord({FieldValue(), FieldValue(), FieldValue(), FieldValue(), FieldValue::intValue(1)}));
+        w.window->productList().reload();
+        w.window->setLowStockLevel(1);
+        auto* more = w.window->findChild<QToolButton*>(QStringLiteral("MoreButton"));
+        auto* only = more->menu()->findChild<QAction*>(QStringLiteral("LowStockOnlyAction"));
+        only->setChecked(true);
+        QCOMPARE(w.itemNumbers(), QStringList{"K001"});
+        w.window->setScanSale(true);
+        auto* box = w.control<QLineEdit>("SearchBox");
+        box->setFocus();
+        box->insert("K003");
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(w.handedOver["scan sale"], 1);
+        QVERIFY(!only->isChecked());
+        QCOMPARE(w.itemNumbers(), QStringList{"K003"});
+        QCOMPARE(w.window->productList().selectedRow(), 0);
+    }
+
     void emptyListOpensNoSale()
     {
         Window w;
