@@ -217,11 +217,11 @@ wait_gone "$update"
 key "$about" Escape
 wait_gone "$about"
 
-# Low stock from the 更多 menu: its second entry sets a level of 150, which marks the first
-# product (98 after the sale); its third shows only the marked rows.
+# Low stock from the 更多 menu: its third entry sets a level of 150, which marks the first
+# product (98 after the sale); its fourth shows only the marked rows.
 click "$main" $MORE
 sleep 0.5
-key "$main" Down Down Return
+key "$main" Down Down Down Return
 low_stock=$(wait_window '库存预警设置')
 key "$low_stock" space Tab ctrl+a 1 5 0
 shot "$low_stock" low-stock-settings
@@ -232,8 +232,39 @@ click "$main" 50 620 # below the rows: no selection colour over the red
 shot "$main" low-stock
 click "$main" $MORE
 sleep 0.5
-key "$main" Down Down Down Return
+key "$main" Down Down Down Down Return
 shot "$main" low-stock-only
+
+# The database settings window: the fifth entry.
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Down Down Down Down Return
+database=$(wait_window '数据库设置')
+shot "$database" database-settings
+key "$database" Escape
+wait_gone "$database"
+
+# Automatic backup at closing: the tenth entry.
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Down Down Down Down Down Down Down Down Down Return
+auto_backup=$(wait_window '自动备份设置')
+shot "$auto_backup" auto-backup
+key "$auto_backup" Escape
+wait_gone "$auto_backup"
+
+# Scanner sales: the second entry switches them on; an item number and Enter in the search box
+# open the sale with its quantity selected, and the next keys replace it and confirm.
+click "$main" $MORE
+sleep 0.5
+key "$main" Down Down Return
+click "$main" 868 74 # SearchBox
+key "$main" ctrl+a k 0 0 2 Return
+scanned=$(wait_window '销售出库')
+shot "$scanned" scan-sale
+key "$scanned" 3 Return
+wait_gone "$scanned"
+shot "$main" scan-sold
 
 kill "$app"
 [ -z "$first_scale" ] || { echo "pictures in $out"; exit 0; }
