@@ -1,6 +1,7 @@
 // Shop archives: what the program packs lists and unpacks with the system's tar byte for byte, and
 // reads back the same; archives carrying anything but a table and day files are refused whole.
 #include "ArchiveBuilder.h"
+#include "FileBytes.h"
 #include "Gbk.h"
 #include "Resources.h"
 #include "ShopArchive.h"
@@ -14,18 +15,6 @@
 namespace {
 
 const std::string kTable = kShopTableFileName;
-
-std::string fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-}
-
-bool writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
 
 ArchiveEntrySpec table()
 {
@@ -77,7 +66,7 @@ private slots:
         const std::string bytes = PackShopArchive(files, 1'700'000'000, problem);
         QVERIFY2(problem.empty(), problem.c_str());
         const QString path = dir.filePath(QStringLiteral("b.tar.gz"));
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(fixtures::writeBytes(path, bytes));
 
         QProcess list;
         list.start(QStringLiteral("tar"), {QStringLiteral("-tzf"), path});
@@ -94,7 +83,7 @@ private slots:
         QVERIFY(unpack.waitForFinished());
         QCOMPARE(unpack.exitCode(), 0);
         for (const ShopFile& file : files) {
-            QCOMPARE(fileBytes(out + "/" + QString::fromStdString(file.name)), file.bytes);
+            QCOMPARE(fixtures::readBytes(out + "/" + QString::fromStdString(file.name)), file.bytes);
             QCOMPARE(QFileInfo(out + "/" + QString::fromStdString(file.name)).lastModified().toSecsSinceEpoch(),
                      1'700'000'000);
         }
@@ -191,7 +180,7 @@ private slots:
         if (flip > 0)
             bytes[bytes.size() - size_t(flip)] ^= 0x01;
         const QString path = dir.filePath(QStringLiteral("b.tar.gz"));
-        QVERIFY(writeBytes(path, bytes));
+        QVERIFY(fixtures::writeBytes(path, bytes));
         const ShopArchiveContents contents = UnpackShopArchive(path.toStdString());
         QVERIFY(contents.files.empty());
         QVERIFY2(QString::fromStdString(gbkToUtf8(contents.problem)).startsWith(QStringLiteral("备份文件已损坏")),

@@ -2,6 +2,7 @@
 // private server: it starts from the file, 保存 writes exactly the chosen settings, 取消 writes
 // nothing, and a connection test never holds the window, not even against a frozen server.
 #include "DatabaseSettingsWindow.h"
+#include "FileBytes.h"
 #include "PgServerFixture.h"
 #include "ShopSettings.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 constexpr int kWaitMs = 60000; // only a guard against a hang, never a speed figure
 
-std::string fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), size_t(all.size()));
-}
-
-bool writeFileBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
-
 // The window over a run directory that may hold a settings file already.
 struct Form {
     QTemporaryDir dir;
@@ -46,7 +31,7 @@ struct Form {
     QString ini() const { return QString::fromStdString(ShopSettingsFile::PathIn(dir.path().toStdString())); }
     bool open(bool present = false, const std::string& bytes = {})
     {
-        if (!dir.isValid() || (present && !writeFileBytes(ini(), bytes)))
+        if (!dir.isValid() || (present && !fixtures::writeBytes(ini(), bytes)))
             return false;
         window = std::make_unique<DatabaseSettingsWindow>(dialogs, dir.path().toStdString());
         window->show();
@@ -202,7 +187,7 @@ private slots:
         QCOMPARE(form.window->isVisible(), !saved);
         QCOMPARE(form.window->result(), saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QCOMPARE(QFile::exists(form.ini()), presentAfter);
-        QCOMPARE(fileBytes(form.ini()), after);
+        QCOMPARE(fixtures::readBytes(form.ini()), after);
     }
 
     void cancelWritesNothing_data()
@@ -228,7 +213,7 @@ private slots:
         QCOMPARE(form.window->result(), int(QDialog::Rejected));
         QVERIFY(form.dialogs.boxes.empty());
         QCOMPARE(QFile::exists(form.ini()), present);
-        QCOMPARE(fileBytes(form.ini()), before);
+        QCOMPARE(fixtures::readBytes(form.ini()), before);
     }
 
     // The test runs on its own thread: here the window is closed while the server is frozen.

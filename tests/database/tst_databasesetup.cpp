@@ -2,6 +2,7 @@
 // the server's own reason, a password never tried, a host that does not answer), and saving into
 // orvanto.ini on real files: the bytes written, other settings kept, refusals that write nothing.
 #include "DatabaseSetup.h"
+#include "FileBytes.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
 #include "ShopSamples.h"
@@ -17,22 +18,6 @@ using namespace ShopSamples;
 namespace {
 
 enum class Database { None, Fresh, Opened, Shop, NewerProgram };
-
-std::string fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), size_t(all.size()));
-}
-
-bool writeFileBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
 
 QString iniIn(const QTemporaryDir& dir)
 {
@@ -214,29 +199,29 @@ private slots:
         QFETCH(std::string, after);
         QTemporaryDir dir;
         if (present)
-            QVERIFY(writeFileBytes(iniIn(dir), before));
+            QVERIFY(fixtures::writeBytes(iniIn(dir), before));
 
         const StoreResult<> saved = DatabaseSetup(dir.path().toStdString()).save(choice, connection, till);
 
         QCOMPARE(saved.ok(), refusal.empty());
         QCOMPARE(saved.error, refusal);
         QCOMPARE(QFile::exists(iniIn(dir)), presentAfter);
-        QCOMPARE(fileBytes(iniIn(dir)), after);
+        QCOMPARE(fixtures::readBytes(iniIn(dir)), after);
     }
 
     // The window may stay open while something else saves a setting: saving keeps it.
     void savingKeepsWhatWasSavedMeanwhile()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFileBytes(iniIn(dir), "connection=shop\n"));
+        QVERIFY(fixtures::writeBytes(iniIn(dir), "connection=shop\n"));
         const DatabaseSetup setup(dir.path().toStdString());
         QCOMPARE(setup.choice(), DatabaseSetup::Choice::Database);
         QCOMPARE(setup.connection(), std::string("shop"));
-        QVERIFY(writeFileBytes(iniIn(dir), "connection=shop\nbackup=daily\n"));
+        QVERIFY(fixtures::writeBytes(iniIn(dir), "connection=shop\nbackup=daily\n"));
 
         QVERIFY(setup.save(DatabaseSetup::Choice::Database, "shop", "").ok());
 
-        QCOMPARE(fileBytes(iniIn(dir)), std::string("[database]\nconnection=shop\ntill=\nbackup=daily\n"));
+        QCOMPARE(fixtures::readBytes(iniIn(dir)), std::string("[database]\nconnection=shop\ntill=\nbackup=daily\n"));
     }
 };
 

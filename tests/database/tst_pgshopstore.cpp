@@ -2,6 +2,7 @@
 // rule under concurrent tills, sales that lose nothing, the search rule, days, notifications,
 // the folder round trip byte for byte, and a server that stops or freezes mid-operation.
 #include "PgChangeListener.h"
+#include "FileBytes.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
 #include "ShopRules.h"
@@ -36,22 +37,6 @@ public:
     LocalDateTime time{2016, 5, 1, 9, 7, 3};
     LocalDateTime now() const override { return time; }
 };
-
-std::string fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), static_cast<size_t>(all.size()));
-}
-
-bool writeFileBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
 
 QByteArray hexOf(const std::string& bytes)
 {
@@ -145,7 +130,7 @@ private slots:
         const std::string nameBytes(name.constData(), size_t(name.size()));
         QTemporaryDir folder;
         const std::string table = QDir(folder.path()).filePath("t.edb").toStdString();
-        QVERIFY(writeFileBytes(QString::fromStdString(table), ProductSeedFile()));
+        QVERIFY(fixtures::writeBytes(QString::fromStdString(table), ProductSeedFile()));
         RecordStore records;
         QVERIFY(records.OpenTable(table, ""));
         QVERIFY(records.AddRecord({FieldValue::text(nameBytes), FieldValue::text("K1"), FieldValue::doubleValue(price),
@@ -440,7 +425,7 @@ private slots:
     {
         QTemporaryDir folder;
         const QString tablePath = QDir(folder.path()).filePath(QString::fromUtf8(kProductTableFileName));
-        QVERIFY(writeFileBytes(tablePath, ProductSeedFile())); // hidden bytes after short remarks
+        QVERIFY(fixtures::writeBytes(tablePath, ProductSeedFile())); // hidden bytes after short remarks
         {
             RecordStore records;
             QVERIFY(records.OpenTable(tablePath.toStdString(), ""));
@@ -466,7 +451,7 @@ private slots:
         clock.time.day = 2;
         QVERIFY(days.AppendSalesLine(gbk("零售客户"), "x\x80y - K", "1", "-3", "-3"));
         // A hand-written line of two pieces without its last mark, in an otherwise usual file.
-        QVERIFY(writeFileBytes(QDir(folder.path()).filePath("2016-05-03.jl"), "a qwerdesfd b\r\n"));
+        QVERIFY(fixtures::writeBytes(QDir(folder.path()).filePath("2016-05-03.jl"), "a qwerdesfd b\r\n"));
 
         const std::string db = freshDatabase();
         PgShopStore store(settings(db));
@@ -498,7 +483,7 @@ private slots:
         QVERIFY2(exported.ok(), exported.error.c_str());
         QCOMPARE(QDir(back.path()).entryList(QDir::Files), QDir(folder.path()).entryList(QDir::Files));
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
-            QCOMPARE(hexOf(fileBytes(QDir(back.path()).filePath(name))), hexOf(fileBytes(QDir(folder.path()).filePath(name))));
+            QCOMPARE(hexOf(fixtures::readBytes(QDir(back.path()).filePath(name))), hexOf(fixtures::readBytes(QDir(folder.path()).filePath(name))));
 
         // The database goes on where the folder left off: purged ids are never given again.
         QCOMPARE(store.add(product("new", "N")).value, 26);
@@ -530,9 +515,9 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, reshaped);
         QTemporaryDir folder;
-        QVERIFY(writeFileBytes(QDir(folder.path()).filePath(QString::fromUtf8(kProductTableFileName)), ProductSeedFile()));
+        QVERIFY(fixtures::writeBytes(QDir(folder.path()).filePath(QString::fromUtf8(kProductTableFileName)), ProductSeedFile()));
         const QString dayPath = QDir(folder.path()).filePath("2016-05-01.jl");
-        QVERIFY(writeFileBytes(dayPath, file.toStdString()));
+        QVERIFY(fixtures::writeBytes(dayPath, file.toStdString()));
         PgShopStore store(settings(freshDatabase()));
         const auto imported = ImportFolder(store, folder.path().toStdString());
         QVERIFY2(imported.ok(), imported.error.c_str());
@@ -541,7 +526,7 @@ private slots:
         if (!reshaped) {
             QTemporaryDir back;
             QVERIFY(ExportFolder(store, back.path().toStdString()).ok());
-            QCOMPARE(hexOf(fileBytes(QDir(back.path()).filePath("2016-05-01.jl"))), hexOf(file.toStdString()));
+            QCOMPARE(hexOf(fixtures::readBytes(QDir(back.path()).filePath("2016-05-01.jl"))), hexOf(file.toStdString()));
         }
     }
 
@@ -549,7 +534,7 @@ private slots:
     {
         QTemporaryDir folder;
         const QString tablePath = QDir(folder.path()).filePath(QString::fromUtf8(kProductTableFileName));
-        QVERIFY(writeFileBytes(tablePath, ProductSeedFile()));
+        QVERIFY(fixtures::writeBytes(tablePath, ProductSeedFile()));
         PgShopStore store(settings(freshDatabase()));
         QVERIFY(ImportFolder(store, folder.path().toStdString()).ok());
         ProductChange change;
@@ -566,8 +551,8 @@ private slots:
         }
         QTemporaryDir back;
         QVERIFY(ExportFolder(store, back.path().toStdString()).ok());
-        QCOMPARE(hexOf(fileBytes(QDir(back.path()).filePath(QString::fromUtf8(kProductTableFileName)))),
-                 hexOf(fileBytes(tablePath)));
+        QCOMPARE(hexOf(fixtures::readBytes(QDir(back.path()).filePath(QString::fromUtf8(kProductTableFileName)))),
+                 hexOf(fixtures::readBytes(tablePath)));
     }
 
     void serverStoppedDuringASaleLeavesNothingHalfDone()

@@ -2,6 +2,7 @@
 // folder and a real private server: what the user is asked and told, what lands where, and
 // that a refusal (no database set, a database already in use, a folder with a table) copies nothing.
 #include "PgServerFixture.h"
+#include "FileBytes.h"
 #include "PgShopStore.h"
 #include "ShopMoveCommands.h"
 #include "ShopSamples.h"
@@ -22,22 +23,6 @@ using namespace ShopSamples;
 
 namespace {
 
-std::string fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), size_t(all.size()));
-}
-
-bool writeFileBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
-
 std::string line(const std::string& product, int quantity)
 {
     std::string out;
@@ -55,9 +40,9 @@ struct ShopFolder {
 
     bool make()
     {
-        return dir.isValid() && writeFileBytes(table(), ProductSeedFile())
-            && writeFileBytes(dir.filePath("2016-05-01.jl"), line("a", 1) + "\r\n" + line("b", 2))
-            && writeFileBytes(dir.filePath("2016-05-02.jl"), line("c", 3));
+        return dir.isValid() && fixtures::writeBytes(table(), ProductSeedFile())
+            && fixtures::writeBytes(dir.filePath("2016-05-01.jl"), line("a", 1) + "\r\n" + line("b", 2))
+            && fixtures::writeBytes(dir.filePath("2016-05-02.jl"), line("c", 3));
     }
     int products() const
     {
@@ -112,7 +97,7 @@ private slots:
         QVERIFY(shop.make());
         const std::string db = freshDatabase();
         QVERIFY(shop.useDatabase(db));
-        const std::string tableBefore = fileBytes(shop.table());
+        const std::string tableBefore = fixtures::readBytes(shop.table());
         FakeDialogs dialogs;
 
         QVERIFY(ShopMoveCommands(dialogs, shop.path()).importFolder());
@@ -128,7 +113,7 @@ private slots:
         QCOMPARE(dialogs.waitCursorDepth, 0);
         QCOMPARE(count(db, "SELECT count(*) FROM products"), int64_t(products));
         QCOMPARE(count(db, "SELECT count(*) FROM sales_lines"), int64_t(3));
-        QCOMPARE(fileBytes(shop.table()), tableBefore); // the folder stays as it was
+        QCOMPARE(fixtures::readBytes(shop.table()), tableBefore); // the folder stays as it was
     }
 
     // A day file the program would not have written: its lines go in, and the user hears which.
@@ -136,8 +121,8 @@ private slots:
     {
         ShopFolder shop;
         QVERIFY(shop.make());
-        QVERIFY(writeFileBytes(shop.dir.filePath("2016-05-03.jl"), line("d", 4))); // as the program writes it
-        QVERIFY(writeFileBytes(shop.dir.filePath("2016-05-04.jl"), ""));
+        QVERIFY(fixtures::writeBytes(shop.dir.filePath("2016-05-03.jl"), line("d", 4))); // as the program writes it
+        QVERIFY(fixtures::writeBytes(shop.dir.filePath("2016-05-04.jl"), ""));
         QVERIFY(shop.useDatabase(freshDatabase()));
         FakeDialogs dialogs;
 
@@ -206,9 +191,9 @@ private slots:
         QVERIFY(shop.make());
         const QString ini = QString::fromStdString(ShopSettingsFile::PathIn(shop.path()));
         if (settings == Settings::FolderOnly)
-            QVERIFY(writeFileBytes(ini, "[database]\nconnection=\ntill=甲\n"));
+            QVERIFY(fixtures::writeBytes(ini, "[database]\nconnection=\ntill=甲\n"));
         if (settings == Settings::Password)
-            QVERIFY(writeFileBytes(ini, "connection=host=shop password=secret\n"));
+            QVERIFY(fixtures::writeBytes(ini, "connection=host=shop password=secret\n"));
         FakeDialogs dialogs;
         ShopMoveCommands commands(dialogs, shop.path());
 
@@ -244,7 +229,7 @@ private slots:
         QCOMPARE(dialogs.waitCursorDepth, 0);
         // The folder comes back as it went in.
         for (const QString& name : QDir(shop.dir.path()).entryList({"*.edb", "*.jl"}, QDir::Files))
-            QCOMPARE(fileBytes(QDir(target.path()).filePath(name)), fileBytes(shop.dir.filePath(name)));
+            QCOMPARE(fixtures::readBytes(QDir(target.path()).filePath(name)), fixtures::readBytes(shop.dir.filePath(name)));
     }
 
     void exportRefusedOrCancelled_data()
@@ -264,7 +249,7 @@ private slots:
             PgShopStore store(PgSettings{db});
             QVERIFY(store.add(product(gbk("数据库商品"), "D1")).ok());
         }
-        const std::string tableBefore = fileBytes(shop.table());
+        const std::string tableBefore = fixtures::readBytes(shop.table());
         FakeDialogs dialogs;
         if (!cancel)
             dialogs.folderAnswers = {shop.path()};
@@ -279,7 +264,7 @@ private slots:
             QCOMPARE(dialogs.boxes[0].text, gbk("目标文件夹中已有商品数据库或销售记录，请选择一个空文件夹！"));
             QCOMPARE(dialogs.boxes[0].icon, MessageIcon::Error);
         }
-        QCOMPARE(fileBytes(shop.table()), tableBefore);
+        QCOMPARE(fixtures::readBytes(shop.table()), tableBefore);
     }
 };
 

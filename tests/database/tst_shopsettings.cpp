@@ -3,6 +3,7 @@
 // or as "no database" with a reason.
 #include "ShopSettings.h"
 
+#include "FileBytes.h"
 #include "Gbk.h"
 
 #include <QDir>
@@ -13,22 +14,6 @@
 namespace {
 
 enum class Problem { None, Damaged, Password };
-
-std::string fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), size_t(all.size()));
-}
-
-bool writeFileBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
-}
 
 QString iniIn(const QTemporaryDir& dir) { return QString::fromStdString(ShopSettingsFile::PathIn(dir.path().toStdString())); }
 
@@ -90,7 +75,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         if (present)
-            QVERIFY(writeFileBytes(iniIn(dir), bytes));
+            QVERIFY(fixtures::writeBytes(iniIn(dir), bytes));
 
         const ShopSettingsRead read = ShopSettingsFile::Read(dir.path().toStdString());
         QCOMPARE(read.settings.connection, connection);
@@ -106,7 +91,7 @@ private slots:
         // Reading never creates or changes the file.
         QCOMPARE(QFile::exists(iniIn(dir)), present);
         if (present)
-            QCOMPARE(fileBytes(iniIn(dir)), bytes);
+            QCOMPARE(fixtures::readBytes(iniIn(dir)), bytes);
     }
 
     void unreadableFileIsNoDatabase()
@@ -161,7 +146,7 @@ private slots:
     {
         QTemporaryDir dir;
         const std::string run = dir.path().toStdString();
-        QVERIFY(writeFileBytes(iniIn(dir), "[database]\nconnection=shop\nlayout=wide\ntill=甲\n"));
+        QVERIFY(fixtures::writeBytes(iniIn(dir), "[database]\nconnection=shop\nlayout=wide\ntill=甲\n"));
         ShopSettings s = ShopSettingsFile::Read(run).settings;
         s.till = "乙";
         QVERIFY(ShopSettingsFile::Write(run, s).ok());
@@ -190,7 +175,7 @@ private slots:
         again.setOption("scan", "");
         QVERIFY(ShopSettingsFile::Write(run, again).ok());
         QCOMPARE(ShopSettingsFile::Read(run).settings.others.size(), size_t(1));
-        QVERIFY(fileBytes(iniIn(dir)).find("scan") == std::string::npos);
+        QVERIFY(fixtures::readBytes(iniIn(dir)).find("scan") == std::string::npos);
     }
 
     void emptySettingsCreateAndRemoveNothing()
@@ -244,7 +229,7 @@ private slots:
             const std::string run = dir.path().toStdString();
             if (earlier)
                 QVERIFY(ShopSettingsFile::Write(run, ShopSettings{"dbname=before", "甲", {}}).ok());
-            const std::string before = fileBytes(iniIn(dir));
+            const std::string before = fixtures::readBytes(iniIn(dir));
 
             const auto written = ShopSettingsFile::Write(run, ShopSettings{connection, till, {}});
             QCOMPARE(written.status, StoreStatus::Failed);
@@ -255,7 +240,7 @@ private slots:
                 QVERIFY(!written.error.empty());
             }
             QCOMPARE(QFile::exists(iniIn(dir)), earlier);
-            QCOMPARE(fileBytes(iniIn(dir)), before);
+            QCOMPARE(fixtures::readBytes(iniIn(dir)), before);
         }
     }
 

@@ -1,6 +1,8 @@
-// The seed product table as a fresh file in a temporary run directory, and whole files as bytes.
+// The seed product table as a fresh file in a temporary run directory.
 // Invariant: every table fixture starts from the bytes the program itself writes as its seed.
 #pragma once
+
+#include "FileBytes.h"
 
 #include "Gbk.h"
 #include "RecordStore.h"
@@ -12,27 +14,6 @@
 #include <QTemporaryDir>
 
 #include <string>
-
-namespace fixtures {
-
-inline std::string readBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return std::string(all.constData(), static_cast<size_t>(all.size()));
-}
-
-inline bool writeBytes(const QString& path, const std::string& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-}
-
-} // namespace fixtures
 
 // The seed written as 商品数据库.edb in a run directory of its own.
 struct SeedTable {
