@@ -4,31 +4,15 @@
 #include "Dialogs.h"
 #include "FolderPresence.h"
 #include "Gbk.h"
+#include "OffThread.h"
 #include "ShopArchive.h"
 #include "ShopRestore.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QThread>
 
 #include <sys/stat.h>
 
 namespace {
-
-// Runs work on a thread of its own; the calling thread's loop meanwhile paints but takes no input.
-template <typename Work>
-auto offThisThread(Work work) -> decltype(work())
-{
-    decltype(work()) result{};
-    QEventLoop loop;
-    QThread* thread = QThread::create([&] { result = work(); });
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    return result;
-}
 
 std::string countsText(int products, int days)
 {
@@ -81,7 +65,7 @@ void BackupCommands::backUp()
     if (path.empty())
         return;
     dialogs_.setWaitCursor(true);
-    const BackupOutcome outcome = offThisThread([&] { return backUpTo(path, now); });
+    const BackupOutcome outcome = OffThread::RunWaiting([&] { return backUpTo(path, now); });
     dialogs_.setWaitCursor(false);
     if (!outcome.written) {
         dialogs_.inform(gbk("备份失败！") + "\n" + outcome.problem, {}, MessageIcon::Error);
@@ -110,7 +94,7 @@ bool BackupCommands::restore()
         return false;
 
     dialogs_.setWaitCursor(true);
-    const CheckedArchive checked = offThisThread([&] {
+    const CheckedArchive checked = OffThread::RunWaiting([&] {
         CheckedArchive c;
         c.contents = UnpackShopArchive(path);
         if (c.contents.problem.empty())
@@ -132,7 +116,7 @@ bool BackupCommands::restore()
 
     dialogs_.setWaitCursor(true);
     const RestoreOutcome outcome =
-        offThisThread([&] { return RestoreShopFiles(runDirectory_, checked.contents.files, presence_, now); });
+        OffThread::RunWaiting([&] { return RestoreShopFiles(runDirectory_, checked.contents.files, presence_, now); });
     dialogs_.setWaitCursor(false);
     if (!outcome.restored) {
         dialogs_.inform(outcome.problem, {}, MessageIcon::Error);
@@ -149,7 +133,7 @@ void BackupCommands::backUpAtClose(int keep)
         return;
     const LocalDateTime now = clock_.now();
     const std::string folder = backupFolder();
-    const BackupOutcome outcome = offThisThread([&] { return backUpTo(folder + "/" + BackupFileName(now), now); });
+    const BackupOutcome outcome = OffThread::RunWaiting([&] { return backUpTo(folder + "/" + BackupFileName(now), now); });
     if (!outcome.written) {
         dialogs_.inform(gbk("关闭时自动备份失败！") + "\n" + outcome.problem, {}, MessageIcon::Error);
         return;

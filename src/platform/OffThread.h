@@ -1,8 +1,7 @@
-// Running one blocking job (a connection test, an import, an export) away from the window
+// Running one blocking job (a connection test, an import, an export, a backup) away from the window
 // thread. Invariants: the window thread never waits on the job itself; a result reaches its
 // callback only while the receiver lives; the job owns everything it touches, so a window that
-// closes meanwhile leaves nothing behind for it to use. The job's own time limits (PgSession's)
-// end it.
+// closes meanwhile leaves nothing behind for it to use. The job's own time limits end it.
 #pragma once
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // a frozen server holds up neither the window thread nor the worker's destruction for good.
 #include "FolderCodec.h"
 #include "FolderShopStore.h"
+#include "Gate.h"
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
 #include "ShopSamples.h"
@@ -31,13 +32,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kWaitMs = 60000; // only a guard against a hang, never a speed figure
-
-// Holds the worker thread inside a task until the test lets it go; a worker that ran its
-// tasks on the asking thread would find the gate shut and give false instead of hanging.
-struct Gate {
-    std::binary_semaphore open{0};
-    bool pass() { return open.try_acquire_for(30s); }
-};
 
 } // namespace
 

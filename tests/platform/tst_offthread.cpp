@@ -3,6 +3,8 @@
 // would find its gate shut (the gate opens only from that thread's timer) and fail, not hang.
 #include "OffThread.h"
 
+#include "Gate.h"
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -18,11 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kWaitMs = 60000; // only a guard against a hang, never a speed figure
-
-struct Gate {
-    std::binary_semaphore open{0};
-    bool pass() { return open.try_acquire_for(30s); }
-};
 
 } // namespace
 
