@@ -3,6 +3,7 @@
 #include "DayText.h"
 
 #include "Conversions.h"
+#include "SalesDayFile.h"
 
 namespace {
 const std::string kMark = "qwerdesfd";
@@ -71,7 +72,7 @@ std::string FileName(const std::string& day)
 {
     if (day.empty() || day[0] == '.' || day.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return {};
-    return day + ".jl";
+    return DayFileNameOf(day);
 }
 
 } // namespace DayText

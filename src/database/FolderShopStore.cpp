@@ -189,7 +189,7 @@ StoreResult<std::vector<std::string>> FolderShopStore::days()
 {
     std::vector<std::string> days;
     for (const std::string& file : ListSalesDayFiles(runDirectory_))
-        days.push_back(file.substr(0, file.size() - 3)); // without ".jl"
+        days.push_back(DayOfFileName(file));
     return StoreResult<std::vector<std::string>>::success(std::move(days));
 }
 

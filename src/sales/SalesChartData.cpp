@@ -13,12 +13,12 @@ SalesChartData::SalesChartData(const std::string& runDirectory, ShopStore* share
     if (shared) {
         // A store that cannot answer shows no bars; the records window says why.
         for (const std::string& day : shared->days().value)
-            names.push_back(day + ".jl");
+            names.push_back(DayFileNameOf(day));
     } else {
         names = ListSalesDayFiles(runDirectory);
     }
     for (auto name = names.rbegin(); name != names.rend() && int(days_.size()) < MaxDays; ++name) {
-        const std::vector<std::vector<std::string>> lines = shared ? shared->dayLines(name->substr(0, name->size() - 3)).value
+        const std::vector<std::vector<std::string>> lines = shared ? shared->dayLines(DayOfFileName(*name)).value
                                                                    : ReadSalesDay(runDirectory + "/" + *name);
         if (lines.empty())
             continue;

@@ -154,9 +154,23 @@ SalesDayFile::SalesDayFile(std::string runDirectory, const Clock& clock)
 {
 }
 
+namespace {
+constexpr std::string_view kDayFileEnd = ".jl";
+}
+
+std::string DayFileNameOf(const std::string& day)
+{
+    return day + std::string(kDayFileEnd);
+}
+
+std::string DayOfFileName(const std::string& fileName)
+{
+    return fileName.ends_with(kDayFileEnd) ? fileName.substr(0, fileName.size() - kDayFileEnd.size()) : fileName;
+}
+
 std::string SalesDayFile::DayFileName() const
 {
-    return ClockText(clock_, ClockKind::Date) + ".jl";
+    return DayFileNameOf(ClockText(clock_, ClockKind::Date));
 }
 
 bool SalesDayFile::AppendSalesLine(const std::string& customer, const std::string& product,

@@ -60,6 +60,10 @@ bool AppendSalesLineTo(const std::string& runDirectory, const std::string& name,
 // points to), so no directory, hidden file, dangling link, FIFO or device is ever listed.
 std::vector<std::string> ListSalesDayFiles(const std::string& runDirectory);
 
+// A day's file name from its day ("2016-05-01" -> "2016-05-01.jl"), and back.
+std::string DayFileNameOf(const std::string& day);
+std::string DayOfFileName(const std::string& fileName);
+
 // Removes the day file `name` (e.g. 2016-05-01.jl) from the run directory under the same lock
 // as appends, so an append of another running copy cannot put the deleted day back. False when
 // the file is still there.

@@ -16,18 +16,6 @@ void AddToDayTotals(int32_t& pieces, float& amount, const std::string& quantityT
     amount = static_cast<float>(double(amount) + TextToNumber(amountText));
 }
 
-namespace {
-
-constexpr const char* kDayFileEnd = ".jl";
-
-// A store's day ("2016-05-01") from a day file name ("2016-05-01.jl").
-std::string dayOf(const std::string& fileName)
-{
-    return fileName.substr(0, fileName.size() - std::char_traits<char>::length(kDayFileEnd));
-}
-
-} // namespace
-
 SalesRecords::SalesRecords(std::string runDirectory, Dialogs& dialogs, ShopStore* shared)
     : runDirectory_(std::move(runDirectory)), dialogs_(dialogs), shared_(shared), totalText_(gbk("无当天销售记录"))
 {
@@ -41,7 +29,7 @@ void SalesRecords::ListDayFiles()
         if (!days.ok())
             dialogs_.inform(days.error);
         for (const std::string& day : days.value)
-            dayFiles_.push_back(day + kDayFileEnd);
+            dayFiles_.push_back(DayFileNameOf(day));
     } else {
         dayFiles_ = ListSalesDayFiles(runDirectory_);
     }
@@ -65,7 +53,7 @@ void SalesRecords::ShowDay(const std::string& name)
     if (!name.empty()) {
         DayLines lines;
         if (shared_) {
-            StoreResult<DayLines> read = shared_->dayLines(dayOf(name));
+            StoreResult<DayLines> read = shared_->dayLines(DayOfFileName(name));
             if (!read.ok())
                 dialogs_.inform(read.error);
             lines = std::move(read.value);
@@ -101,7 +89,7 @@ void SalesRecords::DeleteDay()
     // A file that cannot be deleted simply stays listed; there is nothing more to tell the user.
     if (!shared_) {
         DeleteSalesDay(runDirectory_, selectedDay_);
-    } else if (const StoreResult<> deleted = shared_->deleteDay(dayOf(selectedDay_)); !deleted.ok()) {
+    } else if (const StoreResult<> deleted = shared_->deleteDay(DayOfFileName(selectedDay_)); !deleted.ok()) {
         dialogs_.inform(deleted.error);
     }
     ListDayFiles();
