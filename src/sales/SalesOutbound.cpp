@@ -94,28 +94,29 @@ bool SalesOutbound::ConfirmSale()
         dialogs_.inform(gbk("请先在商品列表中选择要出库的商品！"));
         return false;
     }
+    SaleRecording recording;
+    std::string text;
     if (ShopStore* shared = list_.sharedStore()) {
         // One transaction lowers the stock and stores the line; the day is this till's.
-        const std::string file = dayFile_.DayFileName();
         Sale sale;
         sale.bookmark = list_.rowBookmark(row);
         sale.quantity = static_cast<int32_t>(TextToInteger(quantity_));
-        sale.day = file.substr(0, file.size() - 3);
+        sale.day = DayOfFileName(dayFile_.DayFileName());
         sale.texts = {customer_, product_, price_, quantity_, amount_};
         const StoreResult<int32_t> sold = shared->sell(sale);
-        dialogs_.inform(sold.ok() ? SaleRecordingText({SaleRecording::Recorded}) : sold.error);
-        if (sold.ok())
-            list_.reload();
-        return sold.ok();
+        recording.outcome = sold.ok() ? SaleRecording::Recorded : SaleRecording::StoreFailed;
+        text = sold.ok() ? SaleRecordingText(recording) : sold.error;
+    } else {
+        recording = RecordSale(store_, dayFile_.runDirectory(), list_.rowBookmark(row), TextToInteger(quantity_),
+                               [this](SaleIntent* intent) {
+            return dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, intent);
+        });
+        text = SaleRecordingText(recording);
     }
-    const SaleRecording recording = RecordSale(store_, dayFile_.runDirectory(), list_.rowBookmark(row),
-                                               TextToInteger(quantity_), [this](SaleIntent* intent) {
-        return dayFile_.AppendSalesLine(customer_, product_, price_, quantity_, amount_, intent);
-    });
     if (recording.outcome == SaleRecording::Recorded && successNotice_)
-        successNotice_(SaleRecordingText(recording));
+        successNotice_(text);
     else
-        dialogs_.inform(SaleRecordingText(recording));
+        dialogs_.inform(text);
     if (recording.closesWindow())
         list_.reload();
     return recording.closesWindow();

@@ -8,6 +8,7 @@
 #include "PgServerFixture.h"
 #include "PgShopStore.h"
 #include "ProductTable.h"
+#include "Scanner.h"
 #include "ShopSettings.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,11 +35,13 @@ struct Till {
     QTemporaryDir dir;
     std::unique_ptr<AppWiring> wiring;
 
-    Till(const std::string& connection, const std::string& name)
+    Till(const std::string& connection, const std::string& name, bool scanSale = false)
     {
         ShopSettings settings;
         settings.connection = connection;
         settings.till = name;
+        if (scanSale)
+            settings.setOption(AppWiring::kScanSaleOption, "1");
         if (ShopSettingsFile::Write(dir.path().toStdString(), settings).ok())
             wiring = std::make_unique<AppWiring>(RunDirectory(dir.path().toStdString()),
                                                  OnlineServices::Settings{LocalHttpServer::unreachableBase().toStdString(), "", QString()});
@@ -209,6 +213,35 @@ private slots:
         QCOMPARE(stockWhileOpen, QStringLiteral("42"));
         QTRY_COMPARE(till.stockOf(0), QStringLiteral("7"));
         QCOMPARE(till.list().rowCount(), 1);
+    }
+
+    // A scanned item number sells from the database too, and the success goes to the status bar,
+    // so no box swallows the next scan.
+    void scannedSaleOnTheDatabase()
+    {
+        const std::string connection = stockedShop();
+        QVERIFY(!connection.empty());
+        PgShopStore other(PgSettings{connection}, "other");
+        QVERIFY(other.add(NewProduct{gbk("扫码商品"), "SCAN7", 4, gbk("个"), 10, ""}).ok());
+        Till till(connection, "", true);
+        QVERIFY(till.wiring);
+        ModalDriver driver;
+        QVERIFY(till.start());
+        QTRY_COMPARE(till.list().rowCount(), 4);
+        auto* search = till.child<QLineEdit>("SearchBox");
+        search->setFocus();
+        QTRY_VERIFY(search->hasFocus());
+
+        Scanner scanner;
+        scanner.type(QStringLiteral("scan7\r2\r"));
+        // After the sale the list shows every product again, the scanned one last.
+        QTRY_VERIFY_WITH_TIMEOUT(scanner.done() && search->hasFocus() && till.stockOf(3) == QStringLiteral("8"), 20000);
+        QCOMPARE(till.list().rowCount(), 4);
+        QCOMPARE(driver.messages, QStringList());
+        QCOMPARE(till.window().statusBar()->currentMessage(), QStringLiteral("出库成功！"));
+        const auto rows = other.search("SCAN7");
+        QCOMPARE(rows.value.size(), size_t(1));
+        QCOMPARE(rows.value[0].stock, 8);
     }
 
     void serverGoneIsReportedNeverReplacedByTheFolder()
